@@ -1,0 +1,44 @@
+# Front door: `make run`, `make test`, `make bench`.
+BUILD ?= build
+BENCH_BUILD ?= build-bench
+JOBS ?= $(shell nproc)
+SAMPLE_DIR ?= $(CURDIR)/sample-herd
+SAMPLE_ANIMALS ?= 5000
+SAMPLE_EVENTS ?= 50000
+
+.PHONY: all deps build run test bench demo sample format clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/ranchly
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sample: build
+	$(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
+
+demo: build
+	@[ -f $(SAMPLE_DIR)/databases/Ranchly.mdb ] || $(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
+	RANCHLY_DATA_DIR=$(SAMPLE_DIR) $(BUILD)/ranchly
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRANCHLY_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	scripts/run-benchmarks.sh $(BENCH_BUILD)
+
+format:
+	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -1,0 +1,62 @@
+#include "frmAbout.h"
+
+#include "db/version.h"
+#include "widgets/centre.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QStringLiteral("#frmAbout { background: white; }"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::white);
+    setPalette(p);
+
+    auto* logo = new QLabel(this);
+    logo->setObjectName(QStringLiteral("picIcon"));
+    logo->setPixmap(QPixmap(QStringLiteral(":/logo.svg")));
+    logo->setScaledContents(true);
+    logo->setFixedSize(120, 96);
+
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("lblTitle"));
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    QFont titleFont = bold;
+    titleFont.setPointSize(titleFont.pointSize() + 8);
+    title->setFont(titleFont);
+
+    auto* version = new QLabel(this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    version->setFont(bold);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept); // Escape rejects: also closes
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(16, 16, 16, 16);
+    grid->setHorizontalSpacing(24);
+    grid->addWidget(logo, 0, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(title, 0, 1);
+    grid->addWidget(version, 1, 1);
+    grid->setRowStretch(2, 1);
+    grid->addWidget(ok, 3, 1, Qt::AlignRight);
+
+    // Load step.
+    setFixedSize(380, 170);
+    centreWindow(this);
+    setWindowTitle(QStringLiteral("About ") + Version::ProgramTitle);
+    version->setText(QStringLiteral("Version ") + Version::number());
+    title->setText(Version::ProgramTitle);
+}

@@ -1,0 +1,50 @@
+#include "navigation.h"
+
+#include <QHash>
+
+namespace Navigation {
+
+const QVector<Item>& items()
+{
+    static const QVector<Item> list = {
+        {"Cattle", "Add", "AddCatt"},
+        {"Cattle", "Remove", "RemoveCatt"},
+        {"Cattle", "Relocate", "RelocateCatt"},
+        {"Cattle", "Work", "WorkCattle"},
+        {"Cattle", "Wean", "Wean"},
+        {"Cattle", "Edit Animals", "EditViewCattle"},
+        {"Cattle", "Edit Events", "EditEvents"},
+        {"Cattle", "Animal Inquiry", "AD"},
+        {"Cow/Calf Reports", "Cow / Calf ", "CowCalf"},
+        {"Cow/Calf Reports", "Cow Performance", "CowPerformance"},
+        {"Cow/Calf Reports", "Calf Production", "CalfHistory"},
+        {"Cow/Calf Reports", "Weaning", "WeaningReport"},
+        {"Cow/Calf Reports", "Calving Season", "CalfStats"},
+        {"Cow/Calf Reports", "Field Report", "Field"},
+        {"Cow/Calf Reports", "Heifer Replacement", "heifer"},
+        {"General Reports", "Location Summary", "PastureOverview"},
+        {"General Reports", "Location Detail", "HerdDetail"},
+        {"General Reports", "Farm Financial", "FarmFinancial"},
+        {"General Reports", "Animal Detail", "AnimalDetailRep"},
+        {"General Reports", "Sold", "SoldReport"},
+        {"General Reports", "Died", "DiedReport"},
+        {"General Reports", "Events by Location", "AnimalEventHistory"},
+        {"General Reports", "Events by Type", "EventsbyType"},
+        {"General Reports", "Herd Health", "bqa"},
+        {"Setup", "Address", "FarmConfiguration"},
+        {"Setup", "Location Configuration", "PastureConfiguration"},
+        {"Setup", "Breed Configuration", "BreedConfig"},
+        {"Setup", "Event Configuration", "MedicalMiscConfig"},
+    };
+    return list;
+}
+
+Action actionFor(const QString& key)
+{
+    // One line per window that exists: key -> how to open it over the home screen.
+    static const QHash<QString, Action> actions = {
+    };
+    return actions.value(key);
+}
+
+} // namespace Navigation

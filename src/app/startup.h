@@ -1,0 +1,8 @@
+#pragma once
+
+class mdimain;
+
+// The start procedure: database, splash window and its wait, main window with
+// the home screen. Returns the main window, or nullptr after telling the user
+// why the program cannot go on.
+mdimain* startProgram(int splashSeconds = 3);

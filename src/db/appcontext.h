@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// A parent chosen in the sire or dam picker.
+struct ParentChoice {
+    QVariant id; // AnimalId, or Null for none
+    QString tag;
+    QString description;
+
+    bool hasId() const { return !id.isNull() && id.isValid() && id.toLongLong() > 0; }
+    void clear() { *this = ParentChoice(); }
+};
+
+// The values the whole program shares for one run.
+class AppContext {
+public:
+    static constexpr qint64 NoAnimal = -999;
+
+    static AppContext& instance();
+
+    // Folder of the program file, without a trailing separator; read once.
+    QString programFolder();
+    void setProgramFolder(const QString& folder);
+
+    // Folder that holds databases/: RANCHLY_DATA_DIR when set, else the program folder.
+    QString dataFolder();
+    void setDataFolder(const QString& folder);
+
+    int reportSelector = 0;
+    qint64 selectedAnimalId = NoAnimal;
+    qint64 scrollToAnimal = NoAnimal;
+    ParentChoice chosenSire;
+    ParentChoice chosenDam;
+
+    // Back to the start-of-run values (tests).
+    void reset();
+
+private:
+    QString m_programFolder;
+    QString m_dataFolder;
+};

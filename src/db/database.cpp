@@ -1,0 +1,222 @@
+#include "database.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+const char* const Database::ConnectionName = "ranchly";
+
+namespace {
+
+QString g_currentPath;
+
+Database::Result failure(const QString& message) { return {false, message}; }
+
+QString notRanchly(const QString& path, const QString& why)
+{
+    return QStringLiteral("The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+quint32 bigEndian(const QByteArray& b, int at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// Runs fn on a throw-away connection that cannot write to the file.
+template <typename Fn>
+Database::Result withReadOnly(const QString& path, Fn fn)
+{
+    const QString name = QStringLiteral("ranchly-inspect-") + QUuid::createUuid().toString(QUuid::Id128);
+    Database::Result result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            result = failure(notRanchly(path, QStringLiteral("it cannot be opened (%1)").arg(db.lastError().text())));
+        else
+            result = fn(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+} // namespace
+
+QString Database::pathFor(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(QStringLiteral("databases/Ranchly.mdb"));
+}
+
+Database::Result Database::inspect(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("The file %1 cannot be read: %2.")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const qint64 size = file.size();
+    const QByteArray header = file.read(100);
+    file.close();
+
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return failure(notRanchly(path, QStringLiteral("it is not a database file of this program")));
+
+    quint32 pageSize = bigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return failure(notRanchly(path, QStringLiteral("the file is damaged (its header is not valid)")));
+    const quint32 changeCounter = bigEndian(header, 24, 4);
+    const quint32 pageCount = bigEndian(header, 28, 4);
+    const quint32 validFor = bigEndian(header, 92, 4);
+    if (size % pageSize != 0 || (validFor == changeCounter && qint64(pageCount) * pageSize > size))
+        return failure(notRanchly(path, QStringLiteral("the file is damaged (it is cut short)")));
+
+    return withReadOnly(path, [&](QSqlDatabase& db) -> Result {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
+            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+        const int appId = q.value(0).toInt();
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+        const int version = q.value(0).toInt();
+        if (appId != ApplicationId)
+            return failure(notRanchly(path, QStringLiteral("it is a database of another program")));
+        if (version > SchemaVersion)
+            return failure(QStringLiteral("The file %1 was written by a newer version of Ranchly "
+                                          "(database version %2; this program reads up to version %3).\n\n"
+                                          "Nothing was written to it.")
+                               .arg(QDir::toNativeSeparators(path))
+                               .arg(version)
+                               .arg(SchemaVersion));
+        if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
+            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+        QSet<QString> names;
+        while (q.next())
+            names.insert(q.value(1).toString().toLower());
+        QStringList missing;
+        for (const QString& t : Schema::requiredTables() + Schema::requiredViews())
+            if (!names.contains(t.toLower()))
+                missing << t;
+        if (!missing.isEmpty())
+            return failure(notRanchly(path, QStringLiteral("the file is damaged (missing %1)")
+                                                .arg(missing.join(QStringLiteral(", ")))));
+        return {true, {}};
+    });
+}
+
+Database::Result Database::create(const QString& path)
+{
+    const QString temp = path + QStringLiteral(".new");
+    QFile::remove(temp);
+    const QString name = QStringLiteral("ranchly-create-") + QUuid::createUuid().toString(QUuid::Id128);
+    Result result{true, {}};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(temp);
+        if (!db.open()) {
+            result = failure(QStringLiteral("The database %1 cannot be created: %2.")
+                                 .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+        } else {
+            QSqlQuery q(db);
+            QStringList statements;
+            statements << QStringLiteral("PRAGMA journal_mode=DELETE")
+                       << QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId)
+                       << QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion);
+            db.transaction();
+            statements += Schema::createStatements();
+            for (const QString& sql : statements) {
+                if (!q.exec(sql)) {
+                    result = failure(QStringLiteral("The database %1 cannot be created: %2.")
+                                         .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+                    break;
+                }
+            }
+            if (result.ok && !db.commit())
+                result = failure(QStringLiteral("The database %1 cannot be created: %2.")
+                                     .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+            if (!result.ok)
+                db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (result.ok && !QFile::rename(temp, path))
+        result = failure(QStringLiteral("The database %1 cannot be created: the new file cannot be put in place.")
+                             .arg(QDir::toNativeSeparators(path)));
+    if (!result.ok)
+        QFile::remove(temp);
+    return result;
+}
+
+Database::Result Database::open(const QString& dataFolder)
+{
+    const QString folder = QDir(dataFolder).filePath(QStringLiteral("databases"));
+    if (!QDir().mkpath(folder))
+        return failure(QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
+                           .arg(QDir::toNativeSeparators(folder)));
+    return openFile(pathFor(dataFolder));
+}
+
+Database::Result Database::openFile(const QString& path)
+{
+    close();
+    if (!QFileInfo::exists(path)) {
+        const QFileInfo dir(QFileInfo(path).absolutePath());
+        if (!dir.isDir() || !dir.isWritable())
+            return failure(QStringLiteral("The folder %1 cannot be written to, so the herd database cannot be created.")
+                               .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
+        Result created = create(path);
+        if (!created.ok)
+            return created;
+    }
+    Result checked = inspect(path);
+    if (!checked.ok)
+        return checked;
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        return failure(QStringLiteral("The database %1 cannot be opened: %2.")
+                           .arg(QDir::toNativeSeparators(path), err));
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // Migrations of older files go here, each one step up, in one transaction.
+    g_currentPath = path;
+    return {true, {}};
+}
+
+QSqlDatabase Database::connection() { return QSqlDatabase::database(QLatin1String(ConnectionName), false); }
+
+bool Database::isOpen() { return connection().isOpen(); }
+
+QString Database::currentPath() { return g_currentPath; }
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+    }
+    g_currentPath.clear();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The herd database file: finding, checking, creating and opening it.
+class Database {
+public:
+    static constexpr int SchemaVersion = 1;
+    static constexpr int ApplicationId = 0x52414E43; // "RANC"
+
+    struct Result {
+        bool ok = false;
+        QString message; // what the user is told when !ok; names the file
+    };
+
+    // <dataFolder>/databases/Ranchly.mdb
+    static QString pathFor(const QString& dataFolder);
+
+    // Opens the program-wide connection on <dataFolder>/databases/Ranchly.mdb,
+    // creating folder and file when missing. A file that is not a Ranchly
+    // database is never written to.
+    static Result open(const QString& dataFolder);
+    static Result openFile(const QString& filePath);
+
+    // Checks a file without writing to it: a Ranchly database of this or an
+    // older schema version? Used before opening and before a restore.
+    static Result inspect(const QString& filePath);
+
+    // Writes a new, complete database at filePath (which must not exist).
+    static Result create(const QString& filePath);
+
+    static QSqlDatabase connection();
+    static bool isOpen();
+    static QString currentPath();
+    static void close();
+
+    static const char* const ConnectionName;
+};

@@ -1,0 +1,186 @@
+#include "money.h"
+
+#include <QStringList>
+#include <cstdlib>
+
+namespace {
+
+// Divides with rounding half away from zero.
+qint64 divRound(qint64 value, qint64 divisor)
+{
+    const qint64 q = value / divisor;
+    const qint64 r = value % divisor;
+    if (std::llabs(r) * 2 >= divisor)
+        return value < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+QString groupDigits(const QString& digits)
+{
+    QString out;
+    const int n = digits.size();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
+struct Section {
+    QString prefix;
+    QString suffix;
+    bool grouping = false;
+    int decimals = 0;
+    int minIntegerDigits = 0;
+};
+
+Section parseSection(const QString& s)
+{
+    Section sec;
+    int i = 0;
+    const int n = s.size();
+    auto isNumberChar = [](QChar c) {
+        return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') ||
+               c == QLatin1Char('.');
+    };
+    while (i < n && s[i] != QLatin1Char('#') && s[i] != QLatin1Char('0'))
+        sec.prefix += s[i++];
+    bool afterPoint = false;
+    while (i < n && isNumberChar(s[i])) {
+        const QChar c = s[i++];
+        if (c == QLatin1Char(','))
+            sec.grouping = true;
+        else if (c == QLatin1Char('.'))
+            afterPoint = true;
+        else if (afterPoint)
+            ++sec.decimals;
+        else if (c == QLatin1Char('0'))
+            ++sec.minIntegerDigits;
+    }
+    sec.suffix = s.mid(i);
+    return sec;
+}
+
+QString formatAbs(qint64 absUnits, const Section& sec)
+{
+    static const qint64 pow10[] = {1, 10, 100, 1000, 10000};
+    const int decimals = qBound(0, sec.decimals, 4);
+    const qint64 scaled = divRound(absUnits, pow10[4 - decimals]);
+    const qint64 intPart = scaled / pow10[decimals];
+    const qint64 fracPart = scaled % pow10[decimals];
+    QString digits = intPart == 0 ? QString() : QString::number(intPart);
+    while (digits.size() < sec.minIntegerDigits)
+        digits.prepend(QLatin1Char('0'));
+    QString out = sec.grouping ? groupDigits(digits) : digits;
+    if (decimals > 0)
+        out += QLatin1Char('.') + QString::number(fracPart).rightJustified(decimals, QLatin1Char('0'));
+    return sec.prefix + out + sec.suffix;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString& text, QString* error)
+{
+    auto fail = [error](const QString& why) -> std::optional<Money> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return fail(QStringLiteral("no amount was entered"));
+
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        t = t.mid(1, t.size() - 2).trimmed();
+    }
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        t = t.mid(1).trimmed();
+    }
+    if (t.startsWith(QLatin1Char('$')))
+        t = t.mid(1).trimmed();
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        t = t.mid(1).trimmed();
+    }
+
+    QString intDigits;
+    QString fracDigits;
+    bool seenPoint = false;
+    for (const QChar c : t) {
+        if (c.isDigit() && c.unicode() < 128) {
+            (seenPoint ? fracDigits : intDigits) += c;
+        } else if (c == QLatin1Char('.')) {
+            if (seenPoint)
+                return fail(QStringLiteral("\"%1\" has more than one decimal point").arg(text));
+            seenPoint = true;
+        } else if (c == QLatin1Char(',') && !seenPoint) {
+            continue;
+        } else {
+            return fail(QStringLiteral("\"%1\" is not an amount").arg(text));
+        }
+    }
+    if (intDigits.isEmpty() && fracDigits.isEmpty())
+        return fail(QStringLiteral("\"%1\" is not an amount").arg(text));
+    while (intDigits.size() > 1 && intDigits.startsWith(QLatin1Char('0')))
+        intDigits.remove(0, 1);
+    if (intDigits.size() > 13)
+        return fail(QStringLiteral("\"%1\" is too large an amount").arg(text));
+
+    qint64 units = intDigits.isEmpty() ? 0 : intDigits.toLongLong() * UnitsPerDollar;
+    const QString frac = fracDigits.left(4).leftJustified(4, QLatin1Char('0'));
+    units += frac.toLongLong();
+    if (fracDigits.size() > 4 && fracDigits[4] >= QLatin1Char('5'))
+        units += 1; // half away from zero, applied to the magnitude
+    return Money(negative ? -units : units);
+}
+
+std::optional<Money> Money::fromStored(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 units = value.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return Money(units);
+}
+
+Money Money::roundedToCents() const { return Money(divRound(m_units, 100) * 100); }
+
+Money Money::dividedBy(qint64 n) const
+{
+    if (n == 0)
+        return Money();
+    const qint64 cents = divRound(m_units, 100 * n);
+    return Money(cents * 100);
+}
+
+QString Money::format(const QString& pattern) const
+{
+    const QStringList sections = pattern.split(QLatin1Char(';'));
+    const qint64 absUnits = std::llabs(m_units);
+    if (m_units < 0 && sections.size() > 1)
+        return formatAbs(absUnits, parseSection(sections[1]));
+    const Section sec = parseSection(sections[0]);
+    QString out = formatAbs(absUnits, sec);
+    // A single-section pattern shows a negative amount with a leading minus,
+    // unless it rounds to zero at the shown precision.
+    if (m_units < 0 && out != formatAbs(0, sec))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+QString Money::toPlainString(int decimals) const
+{
+    Section sec;
+    sec.decimals = decimals;
+    sec.minIntegerDigits = 1;
+    QString out = formatAbs(std::llabs(m_units), sec);
+    if (m_units < 0 && out != formatAbs(0, sec))
+        out.prepend(QLatin1Char('-'));
+    return out;
+}

@@ -1,0 +1,168 @@
+#include "schema.h"
+
+namespace Schema {
+
+QStringList animalHeaderColumns()
+{
+    return {"AnimalId",      "Tag",           "TypeCode",       "Breed",          "PastureId",
+            "DOB",           "BirthWeight",   "WeaningDate",    "WeaningWeight",  "YearlingWeight",
+            "YearlingWtDate", "CurrentWeight", "Color",         "Grade",          "Description",
+            "User1",         "User2",         "GenealogyCode",  "DateAcquired",   "PurchasePrice",
+            "SireId",        "DamId",         "SoldCheckbox",   "DiedCheckBox",   "SoldDate",
+            "SellPrice",     "DateDied",      "Registered"};
+}
+
+QStringList requiredTables()
+{
+    return {"AnimalHeader", "Type",         "Breed",       "Pasture",      "EventTypeTable",
+            "EventTable",   "Farm_Information", "PastureLookup", "BreedLookup", "EventLookup",
+            "AnimalLookup", "AnimalIDLookup", "DateRangeReports"};
+}
+
+QStringList requiredViews()
+{
+    return {"QueryPasturelookup", "QueryBreedLookup", "QueryEventLookup",
+            "QueryAniimalHeader", "queryallcattlebutdiedandsold",
+            "QueryAllCattleByPastureLookup", "QueryDam", "QuerySire"};
+}
+
+QStringList createStatements()
+{
+    QStringList s;
+    // Dates are ISO text, money whole ten-thousandths, flags 0/1.
+    s << R"(CREATE TABLE AnimalHeader (
+        AnimalId INTEGER PRIMARY KEY AUTOINCREMENT,
+        Tag TEXT,
+        TypeCode INTEGER,
+        Breed INTEGER,
+        PastureId INTEGER,
+        DOB TEXT,
+        BirthWeight REAL,
+        WeaningDate TEXT,
+        WeaningWeight REAL,
+        YearlingWeight REAL,
+        YearlingWtDate TEXT,
+        CurrentWeight REAL,
+        Color TEXT,
+        Grade TEXT,
+        Description TEXT,
+        User1 TEXT,
+        User2 TEXT,
+        GenealogyCode TEXT,
+        DateAcquired TEXT,
+        PurchasePrice INTEGER,
+        SireId INTEGER,
+        DamId INTEGER,
+        SoldCheckbox INTEGER NOT NULL DEFAULT 0,
+        DiedCheckBox INTEGER NOT NULL DEFAULT 0,
+        SoldDate TEXT,
+        SellPrice INTEGER,
+        DateDied TEXT,
+        Registered INTEGER))";
+    s << "CREATE TABLE Type (TypeId INTEGER PRIMARY KEY, TypeDesc TEXT)";
+    s << "CREATE TABLE Breed (BreedId INTEGER PRIMARY KEY AUTOINCREMENT, BreedName TEXT, BreedDesc TEXT)";
+    s << "CREATE TABLE Pasture (PastureId INTEGER PRIMARY KEY AUTOINCREMENT, PastureName TEXT, PastureDesc TEXT)";
+    s << "CREATE TABLE EventTypeTable (EventTypeID INTEGER PRIMARY KEY AUTOINCREMENT, EventType TEXT, EventDescription TEXT)";
+    s << R"(CREATE TABLE EventTable (
+        EventId INTEGER PRIMARY KEY AUTOINCREMENT,
+        EventSubject INTEGER,
+        EventType INTEGER,
+        EventDate TEXT,
+        EventCost INTEGER,
+        DescriptionEvent TEXT))";
+    s << R"(CREATE TABLE Farm_Information (
+        Farm_Owner_FName TEXT, Farm_Owner_LName TEXT, Farm_Name TEXT,
+        Address1 TEXT, Address2 TEXT, City TEXT, State TEXT, Zip TEXT,
+        Phone TEXT, Fax TEXT, Email TEXT))";
+
+    s << "CREATE INDEX AnimalHeader_Pasture ON AnimalHeader (PastureId)";
+    s << "CREATE INDEX AnimalHeader_Type ON AnimalHeader (TypeCode)";
+    s << "CREATE INDEX AnimalHeader_Breed ON AnimalHeader (Breed)";
+    s << "CREATE INDEX AnimalHeader_Sire ON AnimalHeader (SireId)";
+    s << "CREATE INDEX AnimalHeader_Dam ON AnimalHeader (DamId)";
+    s << "CREATE INDEX AnimalHeader_Tag ON AnimalHeader (Tag COLLATE NOCASE)";
+    s << "CREATE INDEX EventTable_Subject ON EventTable (EventSubject)";
+    s << "CREATE INDEX EventTable_Type ON EventTable (EventType)";
+    s << "CREATE INDEX EventTable_Date ON EventTable (EventDate)";
+
+    // One-row parameter tables read by the saved queries and reports.
+    s << "CREATE TABLE PastureLookup (PastureLookup INTEGER)";
+    s << "CREATE TABLE BreedLookup (Breednum INTEGER)";
+    s << "CREATE TABLE EventLookup (EventId INTEGER)";
+    s << "CREATE TABLE AnimalLookup (AnimalID INTEGER)";
+    s << "CREATE TABLE AnimalIDLookup (animalid INTEGER)";
+    s << "CREATE TABLE DateRangeReports (datefrom TEXT, dateto TEXT)";
+    s << "INSERT INTO PastureLookup VALUES (0)";
+    s << "INSERT INTO BreedLookup VALUES (0)";
+    s << "INSERT INTO EventLookup VALUES (0)";
+    s << "INSERT INTO AnimalLookup VALUES (0)";
+    s << "INSERT INTO AnimalIDLookup VALUES (0)";
+    s << "INSERT INTO DateRangeReports VALUES (NULL, NULL)";
+
+    // Saved queries. The in-use checks count every referring row, whatever
+    // the animal's status, so nothing still referred to is ever deleted.
+    s << R"(CREATE VIEW QueryPasturelookup AS
+        SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, AnimalHeader.PastureId
+        FROM AnimalHeader
+        WHERE AnimalHeader.PastureId = (SELECT PastureLookup.PastureLookup FROM PastureLookup))";
+    s << R"(CREATE VIEW QueryBreedLookup AS
+        SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, AnimalHeader.Breed
+        FROM AnimalHeader
+        WHERE AnimalHeader.Breed = (SELECT BreedLookup.Breednum FROM BreedLookup))";
+    s << R"(CREATE VIEW QueryEventLookup AS
+        SELECT EventTable.EventId, EventTable.EventSubject, EventTable.EventType
+        FROM EventTable
+        WHERE EventTable.EventType = (SELECT EventLookup.EventId FROM EventLookup))";
+    s << R"(CREATE VIEW QueryAniimalHeader AS
+        SELECT * FROM AnimalHeader
+        WHERE AnimalHeader.AnimalId = (SELECT AnimalLookup.AnimalID FROM AnimalLookup))";
+    {
+        // The view's one row is writable: an update goes to its AnimalHeader row.
+        QStringList sets;
+        for (const QString& c : animalHeaderColumns())
+            if (c != QLatin1String("AnimalId"))
+                sets << QStringLiteral("%1 = NEW.%1").arg(c);
+        s << QStringLiteral("CREATE TRIGGER QueryAniimalHeader_Update INSTEAD OF UPDATE ON QueryAniimalHeader "
+                            "BEGIN UPDATE AnimalHeader SET %1 WHERE AnimalId = OLD.AnimalId; END")
+                 .arg(sets.join(QStringLiteral(", ")));
+    }
+    s << R"(CREATE VIEW queryallcattlebutdiedandsold AS
+        SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName,
+               Pasture.PastureName, AnimalHeader.Description, AnimalHeader.Color,
+               AnimalHeader.PastureId
+        FROM ((AnimalHeader INNER JOIN Type ON AnimalHeader.TypeCode = Type.TypeId)
+              INNER JOIN Breed ON AnimalHeader.Breed = Breed.BreedId)
+              INNER JOIN Pasture ON AnimalHeader.PastureId = Pasture.PastureId
+        WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0)";
+    s << R"(CREATE VIEW QueryAllCattleByPastureLookup AS
+        SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, AnimalHeader.Description,
+               AnimalHeader.Color, AnimalHeader.AnimalId AS animalid
+        FROM (AnimalHeader INNER JOIN Type ON AnimalHeader.TypeCode = Type.TypeId)
+              INNER JOIN Breed ON AnimalHeader.Breed = Breed.BreedId
+        WHERE AnimalHeader.PastureId = (SELECT PastureLookup.PastureLookup FROM PastureLookup)
+          AND AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0
+        ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId)";
+    // A calf's dam may since have been sold or died, so any status is offered.
+    s << R"(CREATE VIEW QueryDam AS
+        SELECT AnimalHeader.Tag, AnimalHeader.DOB, AnimalHeader.Description,
+               AnimalHeader.AnimalId AS animalid
+        FROM AnimalHeader
+        WHERE AnimalHeader.TypeCode = 3
+           OR AnimalHeader.TypeCode IN (SELECT Type.TypeId FROM Type WHERE Type.TypeDesc = 'Cow')
+        ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId)";
+    s << R"(CREATE VIEW QuerySire AS
+        SELECT AnimalHeader.Tag, AnimalHeader.DOB, AnimalHeader.Description,
+               AnimalHeader.AnimalId AS animalid, AnimalHeader.SoldCheckbox
+        FROM AnimalHeader
+        WHERE AnimalHeader.TypeCode IN (2, 10, 11)
+        ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId)";
+
+    s << R"(INSERT INTO Type (TypeId, TypeDesc) VALUES
+        (1, 'Cow'), (2, 'Bull'), (3, 'Heifer'), (4, 'Steer'), (5, 'Heifer Calf'),
+        (6, 'Feeder'), (7, 'Stocker'), (8, 'Bull Calf'), (9, 'Steer Calf'),
+        (10, 'Leased Bull'), (11, 'AI Bull'))";
+    s << "INSERT INTO Farm_Information DEFAULT VALUES";
+    return s;
+}
+
+} // namespace Schema

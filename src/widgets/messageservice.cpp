@@ -1,0 +1,66 @@
+#include "messageservice.h"
+
+#include <QApplication>
+#include <QQueue>
+
+namespace {
+bool g_recording = false;
+QQueue<QMessageBox::StandardButton> g_answers;
+QList<MessageService::Shown> g_shown;
+} // namespace
+
+QMessageBox::StandardButton MessageService::show(const QString& text, const QString& title,
+                                                 QMessageBox::StandardButtons buttons, Icon icon,
+                                                 QWidget* parent)
+{
+    if (g_recording) {
+        g_shown.append({text, title, buttons, icon});
+        if (!g_answers.isEmpty())
+            return g_answers.dequeue();
+        if (buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
+    }
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setText(text);
+    box.setWindowTitle(title);
+    box.setStandardButtons(buttons);
+    switch (icon) {
+    case Information: box.setIcon(QMessageBox::Information); break;
+    case Warning: box.setIcon(QMessageBox::Warning); break;
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case NoIcon: break;
+    }
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void MessageService::inform(const QString& text, const QString& title, Icon icon, QWidget* parent)
+{
+    show(text, title, QMessageBox::Ok, icon, parent);
+}
+
+bool MessageService::askYesNo(const QString& text, const QString& title, Icon icon, QWidget* parent)
+{
+    return show(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent) == QMessageBox::Yes;
+}
+
+void MessageService::startRecording()
+{
+    g_recording = true;
+    g_answers.clear();
+    g_shown.clear();
+}
+
+void MessageService::stopRecording() { g_recording = false; }
+bool MessageService::isRecording() { return g_recording; }
+void MessageService::queueAnswer(QMessageBox::StandardButton answer) { g_answers.enqueue(answer); }
+
+QList<MessageService::Shown> MessageService::takeShown()
+{
+    QList<Shown> out;
+    out.swap(g_shown);
+    return out;
+}
+
+int MessageService::pendingAnswers() { return int(g_answers.size()); }

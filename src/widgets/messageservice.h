@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can answer
+// them and read them word for word.
+class MessageService {
+public:
+    enum Icon { NoIcon, Information, Warning, Critical, Question };
+
+    static QMessageBox::StandardButton show(const QString& text, const QString& title = QStringLiteral("Ranchly"),
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                            Icon icon = NoIcon, QWidget* parent = nullptr);
+    // OK box.
+    static void inform(const QString& text, const QString& title = QStringLiteral("Ranchly"),
+                       Icon icon = NoIcon, QWidget* parent = nullptr);
+    // Yes/No question; true for Yes.
+    static bool askYesNo(const QString& text, const QString& title = QStringLiteral("Ranchly"),
+                         Icon icon = Question, QWidget* parent = nullptr);
+
+    // Test side: while recording, no box is shown. Each message takes the next
+    // queued answer, or else OK (or Yes where OK is not offered).
+    struct Shown {
+        QString text;
+        QString title;
+        QMessageBox::StandardButtons buttons;
+        Icon icon;
+    };
+    static void startRecording();
+    static void stopRecording();
+    static bool isRecording();
+    static void queueAnswer(QMessageBox::StandardButton answer);
+    static QList<Shown> takeShown();
+    static int pendingAnswers();
+};

@@ -1,0 +1,247 @@
+#include "db/database.h"
+#include "db/datasource.h"
+#include "db/schema.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+class tst_database : public QObject {
+    Q_OBJECT
+private slots:
+    void newDatabaseHasEverything()
+    {
+        TestHerd herd;
+        QVERIFY(QFile::exists(herd.databasePath()));
+        QCOMPARE(herd.scalar("PRAGMA user_version").toInt(), Database::SchemaVersion);
+        for (const QString& t : Schema::requiredTables())
+            QVERIFY2(herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", {t}).toInt() == 1,
+                     qPrintable(t));
+        for (const QString& v : Schema::requiredViews())
+            QVERIFY2(herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='view' AND name=?", {v}).toInt() == 1,
+                     qPrintable(v));
+        // Every AnimalHeader field, Registered included.
+        QSqlQuery q(herd.db());
+        QVERIFY(q.exec("PRAGMA table_info(AnimalHeader)"));
+        QStringList columns;
+        while (q.next())
+            columns << q.value(1).toString();
+        QCOMPARE(columns, Schema::animalHeaderColumns());
+        // One row in each parameter table and in Farm_Information.
+        for (const char* t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup", "AnimalIDLookup",
+                              "DateRangeReports", "Farm_Information"})
+            QCOMPARE(herd.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt(), 1);
+        // The type rows the program relies on.
+        const QList<QPair<int, QString>> types = {{1, "Cow"},         {2, "Bull"},      {3, "Heifer"},
+                                                  {4, "Steer"},       {5, "Heifer Calf"}, {8, "Bull Calf"},
+                                                  {9, "Steer Calf"},  {10, "Leased Bull"}, {11, "AI Bull"}};
+        for (const auto& [id, name] : types)
+            QCOMPARE(herd.scalar("SELECT TypeDesc FROM Type WHERE TypeId = ?", {id}).toString(), name);
+        // A new animal is active.
+        const qint64 p = herd.addPasture("North");
+        const qint64 b = herd.addBreed("Angus");
+        QSqlQuery ins(herd.db());
+        QVERIFY(ins.exec(QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId) VALUES ('1', 1, %1, %2)")
+                             .arg(b).arg(p)));
+        QCOMPARE(herd.scalar("SELECT SoldCheckbox + DiedCheckBox FROM AnimalHeader").toInt(), 0);
+    }
+
+    // The saved queries answer for the value last written into their parameter table.
+    void viewsFollowParameterWrites()
+    {
+        TestHerd herd;
+        const qint64 north = herd.addPasture("North");
+        const qint64 south = herd.addPasture("South");
+        const qint64 angus = herd.addBreed("Angus");
+        const qint64 hereford = herd.addBreed("Hereford");
+        const qint64 vacc = herd.addEventType("Vaccinate");
+        const qint64 cow = herd.addAnimal("10", 1, angus, north, 0);
+        const qint64 soldCow = herd.addAnimal("11", 1, angus, north, 1);
+        const qint64 deadHeifer = herd.addAnimal("12", 3, hereford, south, 2);
+        const qint64 bull = herd.addAnimal("13", 2, hereford, south, 0);
+        QVERIFY(execSql("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, '2024-01-01')",
+                        {soldCow, vacc}));
+
+        auto ids = [&](const QString& view, const QString& column) {
+            QList<qint64> out;
+            QSqlQuery q(herd.db());
+            q.exec(QStringLiteral("SELECT %1 FROM %2").arg(column, view));
+            while (q.next())
+                out << q.value(0).toLongLong();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+
+        QString error;
+        QVERIFY2(writeParameter("PastureLookup", "PastureLookup", south, &error), qPrintable(error));
+        QVERIFY(writeParameter("PastureLookup", "PastureLookup", north, &error));
+        // In-use checks count sold and dead animals too.
+        QCOMPARE(ids("QueryPasturelookup", "AnimalId"), (QList<qint64>{cow, soldCow}));
+        // The work list leaves them out.
+        QCOMPARE(ids("QueryAllCattleByPastureLookup", "animalid"), (QList<qint64>{cow}));
+        QCOMPARE(herd.scalar("SELECT count(*) FROM PastureLookup").toInt(), 1);
+
+        QVERIFY(writeParameter("BreedLookup", "Breednum", hereford, &error));
+        QCOMPARE(ids("QueryBreedLookup", "AnimalId"), (QList<qint64>{deadHeifer, bull}));
+        QVERIFY(writeParameter("EventLookup", "EventId", vacc, &error));
+        QCOMPARE(herd.scalar("SELECT count(*) FROM QueryEventLookup").toInt(), 1);
+
+        QVERIFY(writeParameter("AnimalLookup", "AnimalID", bull, &error));
+        QCOMPARE(ids("QueryAniimalHeader", "AnimalId"), (QList<qint64>{bull}));
+        // The view's row is writable and the write lands in AnimalHeader.
+        QVERIFY(execSql("UPDATE QueryAniimalHeader SET PastureId = ?", {north}, &error));
+        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {bull}).toLongLong(), north);
+        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {deadHeifer}).toLongLong(), south);
+
+        // Dams: cows and heifers of any status; sires: bulls.
+        QCOMPARE(ids("QueryDam", "animalid"), (QList<qint64>{cow, soldCow, deadHeifer}));
+        QCOMPARE(ids("QuerySire", "animalid"), (QList<qint64>{bull}));
+        QCOMPARE(ids("queryallcattlebutdiedandsold", "AnimalId"), (QList<qint64>{cow, bull}));
+
+        // A parameter table without its row cannot be written.
+        QVERIFY(execSql("DELETE FROM BreedLookup"));
+        QVERIFY(!writeParameter("BreedLookup", "Breednum", angus, &error));
+        QCOMPARE(error, QStringLiteral("The parameter table BreedLookup has no row."));
+    }
+
+    void dataSourceOperations()
+    {
+        TestHerd herd;
+        herd.addPasture("North", "one");
+        herd.addPasture("south", "two");
+        DataSource ds;
+        ds.setRecordSource("SELECT PastureId, PastureName FROM Pasture WHERE PastureName <> ? "
+                           "ORDER BY PastureName COLLATE NOCASE", {"x"});
+        ds.setUpdateTarget("Pasture", "PastureId");
+        QVERIFY(ds.refresh());
+        QCOMPARE(ds.rowCount(), 2);
+        QCOMPARE(ds.value("PASTURENAME").toString(), QStringLiteral("North"));
+        ds.moveNext();
+        QCOMPARE(ds.value("pasturename").toString(), QStringLiteral("south"));
+        ds.moveNext();
+        QVERIFY(ds.isEof());
+        QVERIFY(ds.locate("PastureName", "North"));
+        QVERIFY(ds.setValue("PastureName", "North Trap"));
+        QVERIFY(ds.commit());
+        QCOMPARE(herd.scalar("SELECT PastureName FROM Pasture WHERE PastureDesc = 'one'").toString(),
+                 QStringLiteral("North Trap"));
+
+        // A table source: add a row with an apostrophe, then delete it.
+        DataSource table;
+        table.setRecordSource("Pasture");
+        QVERIFY(table.refresh());
+        table.addNew();
+        table.setValue("PastureName", "O'Neil's Trap");
+        QVERIFY(table.commit());
+        const qint64 id = table.value("PastureId").toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(herd.scalar("SELECT PastureName FROM Pasture WHERE PastureId = ?", {id}).toString(),
+                 QStringLiteral("O'Neil's Trap"));
+        QVERIFY(table.remove());
+        QCOMPARE(herd.scalar("SELECT count(*) FROM Pasture").toInt(), 2);
+
+        // A row deleted behind the record set's back is reported, not silently lost.
+        QVERIFY(ds.locate("PastureName", "south"));
+        QVERIFY(execSql("DELETE FROM Pasture WHERE PastureName = 'south'"));
+        ds.setValue("PastureDesc", "gone");
+        QVERIFY(!ds.commit());
+        QCOMPARE(ds.lastError(), QStringLiteral("The row is no longer in the database."));
+    }
+
+    void foreignOrDamagedFilesAreRefusedUntouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("text file") << "text" << "it is not a database file of this program";
+        QTest::newRow("other sqlite") << "foreign" << "it is a database of another program";
+        QTest::newRow("truncated") << "truncated" << "the file is damaged (it is cut short)";
+        QTest::newRow("newer") << "newer" << "";
+        QTest::newRow("legacy mdb") << "mdb" << "it is not a database file of this program";
+    }
+    void foreignOrDamagedFilesAreRefusedUntouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("databases"));
+        const QString path = Database::pathFor(dir.path());
+
+        if (kind == "text") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Tag,Type\n1,Cow\n").repeated(20));
+        } else if (kind == "mdb") {
+            QVERIFY(QFile::copy(RANCHLY_FIXTURE_DIR "/legacy/legacy-small.mdb", path));
+        } else {
+            // A real Ranchly file first, then spoil it.
+            QVERIFY(Database::create(path).ok);
+            if (kind == "foreign" || kind == "newer") {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "spoil");
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(kind == "foreign" ? "PRAGMA application_id=0" : "PRAGMA user_version=99"));
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase("spoil");
+            } else {
+                const QByteArray bytes = fileBytes(path);
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes.left(bytes.size() / 2));
+            }
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray before = fileBytes(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY(!r.ok);
+        QVERIFY(!Database::isOpen());
+        QVERIFY2(r.message.contains(QDir::toNativeSeparators(path)), qPrintable(r.message));
+        if (kind == "newer")
+            QCOMPARE(r.message, QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
+                                               "version 99; this program reads up to version 1).\n\nNothing was "
+                                               "written to it.")
+                                    .arg(QDir::toNativeSeparators(path)));
+        else
+            QCOMPARE(r.message, QStringLiteral("The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
+                                    .arg(QDir::toNativeSeparators(path), why));
+        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        QVERIFY(!QFile::exists(path + "-journal"));
+    }
+
+    void unwritableFolderIsReported()
+    {
+        QTemporaryDir dir;
+        // A plain file where the databases folder should be.
+        QFile blocker(dir.filePath("databases"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
+                                .arg(QDir::toNativeSeparators(dir.filePath("databases"))));
+    }
+
+    void reopeningKeepsData()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        QVERIFY(execSql("INSERT INTO Pasture (PastureName) VALUES ('Keep')"));
+        Database::close();
+        QVERIFY(Database::open(dir.path()).ok);
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec("SELECT PastureName FROM Pasture") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Keep"));
+        QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+        Database::close();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_database)
+#include "tst_database.moc"

@@ -1,0 +1,89 @@
+#include "testsupport.h"
+
+#include "db/appcontext.h"
+#include "db/database.h"
+#include "db/dates.h"
+#include "widgets/filedialogservice.h"
+#include "widgets/messageservice.h"
+#include "widgets/windowopener.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+TestHerd::TestHerd() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    AppContext::instance().reset();
+    AppContext::instance().setDataFolder(m_dir->path());
+    const Database::Result r = Database::open(m_dir->path());
+    if (!r.ok)
+        qFatal("cannot open test database: %s", qPrintable(r.message));
+    MessageService::startRecording();
+    FileDialogService::startRecording();
+    Clock::setToday(QDate());
+}
+
+TestHerd::~TestHerd()
+{
+    WindowOpener::setRunner({});
+    Database::close();
+}
+
+QString TestHerd::databasePath() const { return Database::pathFor(m_dir->path()); }
+
+QSqlDatabase TestHerd::db() const { return Database::connection(); }
+
+static qint64 insert(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("test insert failed: %s", qPrintable(q.lastError().text()));
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 TestHerd::addPasture(const QString& name, const QString& desc)
+{
+    return insert(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?)"), {name, desc});
+}
+
+qint64 TestHerd::addBreed(const QString& name, const QString& desc)
+{
+    return insert(QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?)"), {name, desc});
+}
+
+qint64 TestHerd::addEventType(const QString& name, const QString& desc)
+{
+    return insert(QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"),
+                  {name, desc});
+}
+
+qint64 TestHerd::addAnimal(const QString& tag, int typeId, qint64 breedId, qint64 pastureId, int status,
+                           const QString& description)
+{
+    return insert(QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, SoldCheckbox, "
+                                 "DiedCheckBox, Description) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {tag, typeId, breedId, pastureId, status == 1 ? 1 : 0, status == 2 ? 1 : 0, description});
+}
+
+QVariant TestHerd::scalar(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return {};
+    return q.value(0);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
