@@ -1,5 +1,11 @@
 #include "navigation.h"
 
+#include "setup/frmBreed.h"
+#include "setup/frmFarmConfig.h"
+#include "setup/frmMedical.h"
+#include "setup/frmPasture.h"
+#include "widgets/windowopener.h"
+
 #include <QHash>
 
 namespace Navigation {
@@ -43,6 +49,10 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
+        {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
+        {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},
+        {"MedicalMiscConfig", [](QWidget* home) { frmMedical w(home); WindowOpener::exec(&w); }},
     };
     return actions.value(key);
 }
