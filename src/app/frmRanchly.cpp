@@ -97,6 +97,8 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     lp.setColor(QPalette::WindowText, Qt::black);
     m_list->setPalette(lp);
     m_list->viewport()->installEventFilter(this);
+    // A heading click only chooses the sort key; the rows keep the order they were added in.
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &frmRanchly::headingClicked);
     auto* frameLayout = new QVBoxLayout(m_frame);
     frameLayout->addWidget(m_list);
 
@@ -158,9 +160,6 @@ void frmRanchly::BuildListView()
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
-    // A heading click only chooses the sort key; the rows keep the order they were added in.
-    connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { m_sortKey = column; },
-            Qt::UniqueConnection);
     fitColumns();
 }
 
@@ -183,6 +182,8 @@ void frmRanchly::MooSumm()
     }
     m_list->addTopLevelItems(items);
 }
+
+void frmRanchly::headingClicked(int column) { m_sortKey = column; }
 
 void frmRanchly::fitColumns()
 {

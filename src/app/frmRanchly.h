@@ -41,6 +41,7 @@ protected:
 
 private:
     void refreshHeader();
+    void headingClicked(int column);
     void fitColumns();
 
     DataSource m_header;
