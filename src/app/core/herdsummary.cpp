@@ -18,6 +18,9 @@ Counts& Counts::operator+=(const Counts& o)
 
 QString countingSql()
 {
+    // CROSS JOIN is an inner join that keeps this order: one straight pass
+    // over the animals, finding location and type by key, is several times
+    // faster than walking the animals through the location index.
     // Type names compare with the column's binary collation: "cow" and
     // "Cow " count nowhere. The second ORDER BY key keeps names that differ
     // only in case apart and in a fixed order.
@@ -29,8 +32,9 @@ QString countingSql()
         " SUM(Type.TypeDesc = 'Steer'),"
         " SUM(Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')),"
         " SUM(Type.TypeDesc IN ('Leased Bull', 'AI Bull'))"
-        " FROM Type INNER JOIN (Pasture INNER JOIN AnimalHeader ON Pasture.PastureId = AnimalHeader.PastureId)"
-        " ON Type.TypeId = AnimalHeader.TypeCode"
+        " FROM AnimalHeader"
+        " CROSS JOIN Pasture ON Pasture.PastureId = AnimalHeader.PastureId"
+        " CROSS JOIN Type ON Type.TypeId = AnimalHeader.TypeCode"
         " WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
         " GROUP BY Pasture.PastureName"
         " ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureName");
