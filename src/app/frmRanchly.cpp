@@ -92,7 +92,9 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     m_list = new QTreeWidget(m_frame);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setAccessibleName(QStringLiteral("Herd Summary"));
-    m_list->setFont(font());
+    QFont listFont = font();
+    listFont.setBold(false); // not the frame title's bold
+    m_list->setFont(listFont);
     QPalette lp = m_list->palette();
     lp.setColor(QPalette::WindowText, Qt::black);
     m_list->setPalette(lp);

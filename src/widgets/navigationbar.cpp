@@ -17,6 +17,12 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_box = new QToolBox(this);
     m_box->setObjectName(QStringLiteral("navGroups"));
+    // Group titles as raised bars, the open group's list on the list-panel colour.
+    m_box->setStyleSheet(QStringLiteral(
+        "QToolBox::tab { background: rgb(237, 234, 224); color: black; border: 1px solid rgb(80, 88, 30);"
+        " border-radius: 3px; font-weight: bold; padding-left: 6px; }"
+        "QToolBox::tab:selected { background: white; }"
+        "QListWidget { background: rgb(237, 234, 224); }"));
     layout->addWidget(m_box);
 }
 
