@@ -74,7 +74,13 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
         m_nav->addItem(it.group, it.caption, it.key, navigationIcon(it.key),
                        bool(Navigation::actionFor(it.key)));
     m_nav->openGroup(QStringLiteral("Cattle"));
-    m_nav->setMinimumWidth(150);
+    // Wide enough for the longest group title in bold.
+    QFont titleFont = m_nav->font();
+    titleFont.setBold(true);
+    int titleWidth = 0;
+    for (const QString& group : m_nav->groups())
+        titleWidth = std::max(titleWidth, QFontMetrics(titleFont).horizontalAdvance(group));
+    m_nav->setMinimumWidth(std::max(150, titleWidth + 40));
     connect(m_nav, &NavigationBar::itemTriggered, this, &frmRanchly::navigate);
 
     // Herd summary.

@@ -76,6 +76,12 @@ private slots:
         QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, setup->visualItemRect(breed).center());
         QCOMPARE(opened, QStringList({"frmBreed"}));
 
+        // Enter on the current item does the same.
+        setup->setCurrentItem(nav->item(QStringLiteral("MedicalMiscConfig")));
+        QTest::keyClick(setup, Qt::Key_Return);
+        QCOMPARE(opened, QStringList({"frmBreed", "frmMedical"}));
+        opened = QStringList({"frmBreed"});
+
         home.navigate(QStringLiteral("FarmConfiguration"));
         home.navigate(QStringLiteral("PastureConfiguration"));
         home.navigate(QStringLiteral("MedicalMiscConfig"));
