@@ -80,7 +80,7 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     int titleWidth = 0;
     for (const QString& group : m_nav->groups())
         titleWidth = std::max(titleWidth, QFontMetrics(titleFont).horizontalAdvance(group));
-    m_nav->setMinimumWidth(std::max(150, titleWidth + 40));
+    m_nav->setMinimumWidth(std::max(150, titleWidth + 72));
     connect(m_nav, &NavigationBar::itemTriggered, this, &frmRanchly::navigate);
 
     // Herd summary.
