@@ -4,11 +4,8 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/money.h"
-#if __has_include("register/frmAddSire.h")
 #include "register/frmAddDam.h"
 #include "register/frmAddSire.h"
-#define RANCHLY_HAVE_PICKERS 1
-#endif
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
@@ -629,11 +626,7 @@ void frmAllInfo::reject()
 
 void frmAllInfo::changeSire()
 {
-#ifdef RANCHLY_HAVE_PICKERS
     const ParentChoice c = frmAddSire::choose(this);
-#else
-    const ParentChoice c;
-#endif
     m_txtSireId->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtSireTag->setText(c.tag);
     m_txtSireDescription->setText(c.description);
@@ -641,11 +634,7 @@ void frmAllInfo::changeSire()
 
 void frmAllInfo::changeDam()
 {
-#ifdef RANCHLY_HAVE_PICKERS
     const ParentChoice c = frmAddDam::choose(this);
-#else
-    const ParentChoice c;
-#endif
     m_txtDamid->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtDamTag->setText(c.tag);
     m_txtDamDescription->setText(c.description);

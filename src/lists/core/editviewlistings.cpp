@@ -36,62 +36,65 @@ QStringList headings(Kind kind)
     return {};
 }
 
-bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error)
+Statement statement(Kind kind, qint64 pastureId)
 {
-    QString sql = QString::fromLatin1(Select);
-    QVariantList binds;
+    Statement st;
+    st.sql = QString::fromLatin1(Select);
+    const QStringList common = {"Tag", "TypeDesc", "BreedName", "Description", "Color"};
     switch (kind) {
     case Kind::Active:
-        sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
-                              "AND AnimalHeader.PastureId = ? "
-                              "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
-                              "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE");
-        binds << pastureId;
+        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
+                                 "AND AnimalHeader.PastureId = ? "
+                                 "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
+                                 "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE");
+        st.binds << pastureId;
+        st.fields << common << QStringLiteral("DOB") << QStringLiteral("AnimalId");
         break;
     case Kind::Dead:
         // Newest death first; an animal without a date of death comes last.
-        sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 1 "
-                              "ORDER BY AnimalHeader.DateDied DESC NULLS LAST");
+        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 1 "
+                                 "ORDER BY AnimalHeader.DateDied DESC NULLS LAST");
+        st.fields << QStringLiteral("DateDied") << common << QStringLiteral("AnimalId") << QStringLiteral("DOB");
         break;
     case Kind::Sold:
-        sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 AND AnimalHeader.DiedCheckBox = 0 "
-                              "ORDER BY AnimalHeader.SoldDate");
+        // Oldest sale first.
+        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 AND AnimalHeader.DiedCheckBox = 0 "
+                                 "ORDER BY AnimalHeader.SoldDate");
+        st.fields << QStringLiteral("SoldDate") << common << QStringLiteral("AnimalId") << QStringLiteral("DOB");
         break;
     }
+    return st;
+}
+
+bool isDateColumn(Kind kind, int column)
+{
+    const QString f = statement(kind, 0).fields.value(column);
+    return f == QLatin1String("DOB") || f == QLatin1String("DateDied") || f == QLatin1String("SoldDate");
+}
+
+bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error)
+{
+    const Statement st = statement(kind, pastureId);
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
+    if (!q.prepare(st.sql)) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    for (const QVariant& b : binds)
+    for (const QVariant& b : st.binds)
         q.addBindValue(b);
     if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
         return false;
     }
-    // Columns of Select: 0 PastureName, 1 TypeDesc, 2 BreedName, 3 Tag, 4 Description,
-    // 5 Color, 6 DOB, 7 SoldDate, 8 SellPrice, 9 DateDied, 12 AnimalId.
     rows->clear();
     while (q.next()) {
-        const QString dob = DateForm::displayFromStored(q.value(6));
-        const QString id = text(q.value(12));
-        Row common = {text(q.value(3)), text(q.value(1)), text(q.value(2)), text(q.value(4)),
-                      text(q.value(5))};
         Row row;
-        switch (kind) {
-        case Kind::Active:
-            row = common;
-            row << dob << id;
-            break;
-        case Kind::Dead:
-            row << DateForm::displayFromStored(q.value(9)) << common << id << dob;
-            break;
-        case Kind::Sold:
-            row << DateForm::displayFromStored(q.value(7)) << common << id << dob;
-            break;
+        for (int c = 0; c < st.fields.size(); ++c) {
+            const QVariant v = q.value(st.fields[c]);
+            row << (isDateColumn(kind, c) ? DateForm::displayFromStored(v) : text(v));
         }
         rows->append(row);
     }

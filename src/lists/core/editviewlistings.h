@@ -15,6 +15,18 @@ enum class Kind { Active, Dead, Sold };
 QStringList headings(Kind kind);
 constexpr int KeyColumn = 6;
 
+// The listing's statement, its bound values and the fields that fill the
+// columns, in heading order.
+struct Statement {
+    QString sql;
+    QVariantList binds;
+    QStringList fields;
+};
+Statement statement(Kind kind, qint64 pastureId);
+
+// Whether a column holds a date (stored ISO, shown "MM/dd/yyyy").
+bool isDateColumn(Kind kind, int column);
+
 // One list row: its texts, heading order (Null shows as "", dates as "MM/dd/yyyy").
 using Row = QStringList;
 
