@@ -178,16 +178,16 @@ void frmEditViewCattle::showListing(Kind kind)
     const EditViewListings::Statement st =
         EditViewListings::statement(kind, m_dcPasture->currentData().toLongLong());
     m_list->fill(st.sql, st.binds, st.fields);
+    m_list->doItemsLayout(); // lay out the new rows now, so scrolling acts on them
     m_list->scrollToTop();
     if (kind != Kind::Active || app.scrollToAnimal == AppContext::NoAnimal)
         return;
-    // Back to where the user was: the remembered top row near the top again.
+    // Back to where the user was: the remembered top row at the top again
+    // (or as near as the end of the list allows), whatever the list's height.
     const int i = m_list->findKey(app.scrollToAnimal);
     if (i < 0)
         return;
-    const int last = qMin(i + 12, m_list->rowCount() - 1);
-    for (int r = i; r <= last; ++r)
-        m_list->makeRowVisible(r);
+    m_list->scrollTo(m_list->model()->index(i, 0), QAbstractItemView::PositionAtTop);
 }
 
 void frmEditViewCattle::ViewActiveCattle() { showListing(Kind::Active); }
