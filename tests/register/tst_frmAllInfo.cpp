@@ -1,6 +1,7 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "lists/checkedcattlelist.h"
 #include "register/frmAllInfo.h"
 #include "testsupport.h"
 #include "widgets/datebox.h"
@@ -330,6 +331,47 @@ private slots:
         d.click("cmdSave");
         QCOMPARE(field(calf, "SireId").toLongLong(), sire);
         QCOMPARE(field(calf, "DamId").toLongLong(), dam);
+    }
+
+    // Change Sire picks through the picker; Cancel in it removes the parent.
+    void changeSireThenCancel()
+    {
+        const qint64 sire = animal("44", 2, 0, "Herd bull");
+        const qint64 other = animal("45", 10, 0, "Leased");
+        const qint64 calf = animal("3", 5);
+        exec("UPDATE AnimalHeader SET SireId=? WHERE AnimalId=?", {sire, calf});
+        bool pick = true;
+        WindowOpener::setRunner([&](QDialog* dlg) {
+            auto* list = dlg->findChild<CheckedCattleList*>("lvSire");
+            if (!list)
+                qFatal("not the sire picker");
+            if (!pick) {
+                dlg->reject();
+                return 0;
+            }
+            const int row = list->findKey(other);
+            list->model()->setData(list->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            return 1;
+        });
+        {
+            Detail d(calf);
+            d.click("cmdEdit");
+            d.click("cmdChangeSire");
+            QCOMPARE(d.get<QLabel>("txtSireId")->text(), QString::number(other));
+            QCOMPARE(d.get<QLabel>("txtSireTag")->text(), QString("45"));
+            QCOMPARE(d.get<QLabel>("txtSireDescription")->text(), QString("Leased"));
+            d.click("cmdSave");
+        }
+        QCOMPARE(field(calf, "SireId").toLongLong(), other);
+        pick = false;
+        Detail d(calf);
+        d.click("cmdEdit");
+        d.click("cmdChangeSire");
+        QCOMPARE(d.get<QLabel>("txtSireId")->text(), QString());
+        QCOMPARE(d.get<QLabel>("txtSireTag")->text(), QString());
+        d.click("cmdSave");
+        QVERIFY(field(calf, "SireId").isNull());
+        QVERIFY(field(calf, "SireId").isValid());
     }
 
     void deleteAnsweredNoThenYes()
