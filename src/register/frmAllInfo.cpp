@@ -114,6 +114,13 @@ void frmAllInfo::buildWindow()
     m_frmmain->setObjectName(QStringLiteral("frmmain"));
     m_frmmain->setFrameShape(QFrame::NoFrame);
     FocusColour::setBackground(m_frmmain, Colours::ListPanel);
+    {
+        // Viewing disables the fields, but the facts must stay readable.
+        QPalette p = m_frmmain->palette();
+        for (auto role : {QPalette::Text, QPalette::WindowText})
+            p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+        m_frmmain->setPalette(p);
+    }
     outer->addWidget(m_frmmain);
     auto* main = new QVBoxLayout(m_frmmain);
 
@@ -136,6 +143,11 @@ void frmAllInfo::buildWindow()
     m_txtType->setObjectName(QStringLiteral("txtType"));
     m_txtBreed = new QComboBox(m_frmmain);
     m_txtBreed->setObjectName(QStringLiteral("txtBreed"));
+    for (QComboBox* c : {m_txtType, m_txtBreed}) {
+        QPalette p = c->palette();
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+        c->setPalette(p);
+    }
     addField(QStringLiteral("&Location"), m_txtPasture, row, 0);
     addField(QStringLiteral("T&ype"), m_txtType, row, 1);
     addField(QStringLiteral("&Breed"), m_txtBreed, row, 2);
