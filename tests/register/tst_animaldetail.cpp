@@ -266,6 +266,19 @@ private slots:
         QCOMPARE(error, QString("The Weaning Weight \"12.3.4\" is not a number."));
         QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(), QString("5"));
         e.weaningWeight.clear();
+
+        // The database refuses: told why, the row stays whole.
+        exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON AnimalHeader BEGIN SELECT RAISE(ABORT, 'row locked'); END");
+        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, 'row kept'); END");
+        QCOMPARE(save(id, e, &error), Outcome::Failed);
+        QVERIFY2(error.contains("row locked"), qPrintable(error));
+        QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(), QString("5"));
+        QCOMPARE(remove(id, &error), Outcome::Failed);
+        QVERIFY2(error.contains("row kept"), qPrintable(error));
+        QVERIFY(exists(id));
+        exec("DROP TRIGGER refuse_update");
+        exec("DROP TRIGGER refuse_delete");
+
         QCOMPARE(remove(id), Outcome::Done);
         QCOMPARE(save(id, e), Outcome::Missing);
         QCOMPARE(remove(id), Outcome::Missing);

@@ -405,6 +405,45 @@ private slots:
         QVERIFY(!d.w->isVisible());
     }
 
+    void refusedDeleteIsReported()
+    {
+        const qint64 id = animal("5");
+        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, 'row kept'); END");
+        Detail d(id);
+        MessageService::queueAnswer(QMessageBox::Yes);
+        d.click("cmdDelete");
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text, QString("The animal was not deleted: row kept"));
+        QCOMPARE(shown[1].title, QString("Ranchly - Delete Animal"));
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(field(id, "Tag").toString(), QString("5"));
+    }
+
+    void enterChain()
+    {
+        const qint64 id = animal("5");
+        Detail d(id);
+        d.click("cmdEdit");
+        auto* tag = d.get<QLineEdit>("txtTag");
+        tag->setFocus();
+        QCOMPARE(tag->palette().color(QPalette::Base), QColor(128, 255, 255));
+        QTest::keyClick(tag, Qt::Key_Return);
+        QVERIFY(d.get<QDateEdit>("dtpDOB")->isVisible());
+        QVERIFY(d.get<QDateEdit>("dtpDOB")->hasFocus());
+        const QList<QPair<const char*, const char*>> moves = {
+            {"txtBW", "txtGrade"}, {"txtGrade", "txtPP"}, {"txtPP", "txtColor"}};
+        for (const auto& [from, to] : moves) {
+            d.get<QWidget>(from)->setFocus();
+            QTest::keyClick(d.get<QWidget>(from), Qt::Key_Return);
+            QVERIFY2(d.get<QWidget>(to)->hasFocus(), from);
+        }
+        auto* ww = d.get<QWidget>("meWeaningWeight");
+        ww->setFocus();
+        QTest::keyClick(ww, Qt::Key_Return);
+        QVERIFY(ww->hasFocus());
+    }
+
     void deleteOfAnAnimalGoneMeanwhile()
     {
         const qint64 id = animal("5");

@@ -31,6 +31,13 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
+// The engine's own words, without the driver's.
+QString reason(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 QVariant nullIfEmpty(const QString& text)
 {
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
@@ -106,12 +113,12 @@ Outcome load(qint64 animalId, Record* out, QString* error)
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(LoadSql))) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     if (!q.next())
@@ -232,14 +239,14 @@ Outcome save(qint64 animalId, const Edits& edits, QString* error)
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("UPDATE AnimalHeader SET %1 WHERE AnimalId = ?")
                        .arg(sets.join(QStringLiteral(", "))))) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     for (const FieldWrite& f : writes)
         q.addBindValue(f.value);
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
@@ -257,12 +264,12 @@ Outcome remove(qint64 animalId, QString* error)
 {
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("DELETE FROM AnimalHeader WHERE AnimalId = ?"))) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, q.lastError().text());
+        setError(error, reason(q));
         return Outcome::Failed;
     }
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
