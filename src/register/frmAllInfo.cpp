@@ -163,7 +163,7 @@ void frmAllInfo::buildWindow()
     m_dob->clearButton()->setToolTip(QStringLiteral("Clear Born Date"));
     m_txtBW = new NumberBox(QStringLiteral("txtBW"), QStringLiteral("#,##0"), 10, m_frmmain);
     m_txtGrade = lineEdit(QStringLiteral("txtGrade"), 5, m_frmmain);
-    addField(QStringLiteral("Date of Bi&rth"), m_dob, row, 0);
+    addField(QStringLiteral("Date of Birt&h"), m_dob, row, 0);
     addField(QStringLiteral("Birth &Weight"), m_txtBW, row, 1);
     addField(QStringLiteral("&Grade"), m_txtGrade, row, 2);
     ++row;
@@ -173,7 +173,7 @@ void frmAllInfo::buildWindow()
     m_purchaseDate = new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtPurchaseDate"),
                                  QStringLiteral("cmdClearPurchaseDate"), m_frmmain);
     m_purchaseDate->clearButton()->setToolTip(QStringLiteral("Clear Purchase Date"));
-    addField(QStringLiteral("&Color"), m_txtColor, row, 0);
+    addField(QStringLiteral("C&olor"), m_txtColor, row, 0);
     addField(QStringLiteral("&Purchase Price"), m_txtPP, row, 1);
     addField(QStringLiteral("P&urchase Date"), m_purchaseDate, row, 2);
     ++row;
@@ -182,7 +182,7 @@ void frmAllInfo::buildWindow()
                                 QStringLiteral("cmdWeaningDate"), m_frmmain);
     m_meWeaningWeight = new NumberBox(QStringLiteral("meWeaningWeight"), QStringLiteral("#,##0"), 10, m_frmmain);
     addField(QStringLiteral("Weani&ng Date"), m_weaningDate, row, 0);
-    addField(QStringLiteral("Weaning Wei&ght"), m_meWeaningWeight, row, 1);
+    addField(QStringLiteral("We&aning Weight"), m_meWeaningWeight, row, 1);
     ++row;
 
     m_txtUserField1 = lineEdit(QStringLiteral("txtUserField1"), 255, m_frmmain);
@@ -199,7 +199,7 @@ void frmAllInfo::buildWindow()
     m_txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtDescription->setLineWrapMode(QTextEdit::NoWrap);
     m_txtDescription->setFixedHeight(80);
-    addField(QStringLiteral("&Description"), m_txtDescription, row, 0, 3);
+    addField(QStringLiteral("Desc&ription"), m_txtDescription, row, 0, 3);
     ++row;
 
     // Loaded and written back, never shown.
@@ -244,7 +244,11 @@ void frmAllInfo::buildWindow()
                            QStringLiteral("cmdChangeDam"), QStringLiteral("txtDamTag"),
                            QStringLiteral("txtDamDescription"), QStringLiteral("txtDamid"), QStringLiteral("Id #"),
                            &m_cmdChangeDam, &m_txtDamTag, &m_txtDamDescription, &m_txtDamid);
+    m_txtSireTag->setAccessibleName(QStringLiteral("Sire Tag"));
+    m_txtSireDescription->setAccessibleName(QStringLiteral("Sire Description"));
     m_txtSireId->setAccessibleName(QStringLiteral("Sire ID #"));
+    m_txtDamTag->setAccessibleName(QStringLiteral("Dam Tag"));
+    m_txtDamDescription->setAccessibleName(QStringLiteral("Dam Description"));
     m_txtDamid->setAccessibleName(QStringLiteral("Dam Id #"));
 
     m_fraStatus = new QGroupBox(QStringLiteral("Animal Status"), m_frmmain);
@@ -264,9 +268,9 @@ void frmAllInfo::buildWindow()
                              QStringLiteral("cmdSoldDateClear"), m_fraStatus);
     m_txtSoldPrice = new NumberBox(QStringLiteral("txtSoldPrice"), MoneyFormat::Entry, 15, m_fraStatus);
     m_dateDied = new DateBox(QStringLiteral("txtDateDied"), QStringLiteral("dtDateDied"), QString(), m_fraStatus);
-    auto* sellDateLabel = new QLabel(QStringLiteral("Sell Dat&e"), m_fraStatus);
+    auto* sellDateLabel = new QLabel(QStringLiteral("Sell Date"), m_fraStatus);
     sellDateLabel->setBuddy(m_soldDate->box());
-    auto* sellPriceLabel = new QLabel(QStringLiteral("Sell Pri&ce"), m_fraStatus);
+    auto* sellPriceLabel = new QLabel(QStringLiteral("Sell Price"), m_fraStatus);
     sellPriceLabel->setBuddy(m_txtSoldPrice);
     auto* diedLabel = new QLabel(QStringLiteral("Date Died"), m_fraStatus);
     diedLabel->setBuddy(m_dateDied->box());
