@@ -1,3 +1,4 @@
+#include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "lists/checkedcattlelist.h"
@@ -266,6 +267,19 @@ private slots:
         QCOMPARE(m_detailsOpened, 0);
         QCOMPARE(list()->rowCount(), 1);
         QVERIFY(get<QWidget>("fraList")->isEnabled());
+    }
+
+    void openedByItsNavigationItem()
+    {
+        bool opened = false;
+        WindowOpener::setRunner([&](QDialog* dlg) {
+            opened = qobject_cast<frmEditViewCattle*>(dlg) != nullptr;
+            return 0;
+        });
+        const Navigation::Action action = Navigation::actionFor("EditViewCattle");
+        QVERIFY(action);
+        action(nullptr);
+        QVERIFY(opened);
     }
 
     void closeLeaves()
