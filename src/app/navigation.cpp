@@ -1,5 +1,8 @@
 #include "navigation.h"
 
+#include "register/frmAddBorn.h"
+#include "widgets/windowopener.h"
+
 #include <QHash>
 
 namespace Navigation {
@@ -43,6 +46,7 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
     };
     return actions.value(key);
 }
