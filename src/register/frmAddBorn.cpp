@@ -147,10 +147,12 @@ void frmAddBorn::buildWindow()
     m_bornDate = new DateBox(QStringLiteral("txtBornDate"), QStringLiteral("dtpickborn"),
                              QStringLiteral("cmdClearBornDate"), this);
     m_bornDate->clearButton()->setToolTip(QStringLiteral("Clear Born Date"));
+    m_bornDate->setCaption(QStringLiteral("Date of Birth"));
     m_price = new NumberBox(QStringLiteral("txtPurPrice"), MoneyFormat::Entry, 15, this);
     m_purchaseDate = new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtpPurchaseDate"),
                                  QStringLiteral("cmdClearPurchaseDate"), this);
     m_purchaseDate->clearButton()->setToolTip(QStringLiteral("Clear Purchase Date"));
+    m_purchaseDate->setCaption(QStringLiteral("Purchase Date"));
     addField(row, 0, QStringLiteral("Birth Weight"), m_weight);
     addField(row, 1, QStringLiteral("Date of Birth"), m_bornDate, m_bornDate->box());
     addField(row, 2, QStringLiteral("Purchase Price"), m_price);

@@ -49,6 +49,12 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
     setFocusPolicy(Qt::NoFocus);
 }
 
+void DateBox::setCaption(const QString& caption)
+{
+    m_box->setAccessibleName(caption);
+    m_picker->setAccessibleName(caption);
+}
+
 void DateBox::setFocusColoured(bool on)
 {
     if (on)
