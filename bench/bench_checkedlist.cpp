@@ -1,16 +1,16 @@
 // Filling and sorting the checked cattle list, against the sqlite3 shell
 // running the same SQL on the same file.
 //
-//   bench_checkedlist                  10,000 animals (a herd written to a temp folder)
-//   RANCHLY_BENCH_LARGE=/work/sample-250k bench_checkedlist
-//                                      also 250,000 animals and 2,500,000 events
-#include "sqliteshell.h"
+// Always on a herd of 10,000 animals (written to a temporary folder by the
+// sample tool); with RANCHLY_BENCH_DATA set, also on that sample herd
+// (250,000 animals and 2,500,000 events).
+#include "benchsupport.h"
 
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "lists/checkedcattlelist.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -53,11 +53,8 @@ QString g_file; // database file of the herd being measured
 
 void report(benchmark::State& state, double programMs, const QString& shellSql, int rows)
 {
-    const ShellTiming shell = timeInSqliteShell(g_file, shellSql, 5);
     state.counters["rows"] = rows;
-    state.counters["program_ms"] = programMs;
-    state.counters["sqlite3_ms"] = shell.bestMs;
-    state.counters["ratio"] = shell.bestMs > 0 ? programMs / shell.bestMs : 0;
+    reportAgainstShell(state, programMs / 1000.0, sqliteShellSeconds(g_file, shellSql + QLatin1Char(';'), 3));
 }
 
 void fillBench(benchmark::State& state, const QList<ListColumn>& columns, const QString& sql)
@@ -128,7 +125,7 @@ void add(const QString& label, const QString& folder, Fn fn, int iterations = 0)
 
 void registerHerd(const QString& label, const QString& folder, bool events)
 {
-    const int few = events ? 3 : 0; // the large herd: a few runs are plenty
+    const int few = events ? 3 : 0; // the sample herd: a few runs are plenty
     add(label + "/fill animals", folder, [](benchmark::State& s) {
         fillBench(s, animalColumns(), AnimalSql + AnimalOrder);
     }, few);
@@ -151,9 +148,7 @@ void registerHerd(const QString& label, const QString& folder, bool events)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ensureApplication(true);
     benchmark::Initialize(&argc, argv);
 
     // A herd of 10,000 animals, written by the sample tool beside the program.
@@ -164,9 +159,8 @@ int main(int argc, char** argv)
         return 1;
     }
     registerHerd(QStringLiteral("10k"), dir.path(), false);
-    const QString large = qEnvironmentVariable("RANCHLY_BENCH_LARGE");
-    if (!large.isEmpty())
-        registerHerd(QStringLiteral("250k"), large, true);
+    if (qEnvironmentVariableIsSet("RANCHLY_BENCH_DATA"))
+        registerHerd(QStringLiteral("sample"), benchDataFolder(), true);
     benchmark::RunSpecifiedBenchmarks();
     Database::close();
     benchmark::Shutdown();
