@@ -1,6 +1,7 @@
 #include "navigation.h"
 
 #include "lists/frmEditViewCattle.h"
+#include "register/frmAddBorn.h"
 #include "widgets/windowopener.h"
 
 #include <QHash>
@@ -46,6 +47,7 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
         {"EditViewCattle", [](QWidget* home) { frmEditViewCattle w(home); WindowOpener::exec(&w); }},
     };
     return actions.value(key);
