@@ -22,8 +22,7 @@
 
 using EditViewListings::Kind;
 
-frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
-{
+frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmEditViewCattle"));
     // No title bar: the window stays where it opens.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
@@ -69,8 +68,9 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
     }
     options->addStretch();
 
-    auto* instruction =
-        new QLabel(QStringLiteral("Place a check in the box next to the animal that you want to Edit / View."), this);
+    auto* instruction = new QLabel(
+        QStringLiteral("Place a check in the box next to the animal that you want to Edit / View."),
+        this);
     instruction->setObjectName(QStringLiteral("lblInstruction"));
     outer->addWidget(instruction);
 
@@ -95,19 +95,31 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
 
     // Locations by name; each entry carries its PastureId.
     QSqlQuery q(Database::connection());
-    if (q.exec(QStringLiteral("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE")))
+    if (q.exec(QStringLiteral(
+            "SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE")))
         while (q.next())
             m_dcPasture->addItem(q.value(1).toString(), q.value(0));
     m_dcPasture->setCurrentIndex(-1);
 
-    m_prompt = new LocationPrompt(m_arrow, m_chooseLabel, [this] { return m_dcPasture->currentText(); }, this);
+    m_prompt = new LocationPrompt(
+        m_arrow, m_chooseLabel, [this] { return m_dcPasture->currentText(); }, this);
 
     connect(m_dcPasture, &QComboBox::activated, this, &frmEditViewCattle::locationChosen);
-    connect(m_option1, &QRadioButton::toggled, this, [this](bool on) { if (on) activeChosen(); });
-    connect(m_option2, &QRadioButton::toggled, this, [this](bool on) { if (on) deadOrSoldChosen(Kind::Dead); });
-    connect(m_option3, &QRadioButton::toggled, this, [this](bool on) { if (on) deadOrSoldChosen(Kind::Sold); });
+    connect(m_option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            activeChosen();
+    });
+    connect(m_option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            deadOrSoldChosen(Kind::Dead);
+    });
+    connect(m_option3, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            deadOrSoldChosen(Kind::Sold);
+    });
     // Opened once the tick itself is done, so the list is not refilled under it.
-    connect(m_list, &CheckedCattleList::tickChanged, this, &frmEditViewCattle::rowTicked, Qt::QueuedConnection);
+    connect(m_list, &CheckedCattleList::tickChanged, this, &frmEditViewCattle::rowTicked,
+            Qt::QueuedConnection);
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmEditViewCattle::closeWindow);
 
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
@@ -115,8 +127,7 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
     centreWindow(this);
 }
 
-void frmEditViewCattle::locationChosen(int index)
-{
+void frmEditViewCattle::locationChosen(int index) {
     if (index < 0 || m_dcPasture->currentText().isEmpty())
         return;
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
@@ -127,8 +138,7 @@ void frmEditViewCattle::locationChosen(int index)
         ViewActiveCattle();
 }
 
-void frmEditViewCattle::activeChosen()
-{
+void frmEditViewCattle::activeChosen() {
     m_dcPasture->setEnabled(true);
     m_prompt->setRunning(true);
     if (m_dcPasture->currentText().isEmpty())
@@ -136,8 +146,7 @@ void frmEditViewCattle::activeChosen()
     ViewActiveCattle();
 }
 
-void frmEditViewCattle::deadOrSoldChosen(Kind kind)
-{
+void frmEditViewCattle::deadOrSoldChosen(Kind kind) {
     // These listings cover every location.
     m_dcPasture->setEnabled(false);
     m_dcPasture->setCurrentIndex(-1);
@@ -150,8 +159,7 @@ void frmEditViewCattle::deadOrSoldChosen(Kind kind)
         ViewSoldCattle();
 }
 
-void frmEditViewCattle::showListing(Kind kind)
-{
+void frmEditViewCattle::showListing(Kind kind) {
     // New columns for each listing; a heading sort chosen before still holds.
     const int sortColumn = m_list->sortColumn();
     const Qt::SortOrder sortOrder = m_list->sortOrder();
@@ -190,20 +198,24 @@ void frmEditViewCattle::showListing(Kind kind)
     m_list->scrollTo(m_list->model()->index(i, 0), QAbstractItemView::PositionAtTop);
 }
 
-void frmEditViewCattle::ViewActiveCattle() { showListing(Kind::Active); }
-void frmEditViewCattle::ViewDeadCattle() { showListing(Kind::Dead); }
-void frmEditViewCattle::ViewSoldCattle() { showListing(Kind::Sold); }
+void frmEditViewCattle::ViewActiveCattle() {
+    showListing(Kind::Active);
+}
+void frmEditViewCattle::ViewDeadCattle() {
+    showListing(Kind::Dead);
+}
+void frmEditViewCattle::ViewSoldCattle() {
+    showListing(Kind::Sold);
+}
 
-void frmEditViewCattle::rowTicked()
-{
+void frmEditViewCattle::rowTicked() {
     if (!m_listFrame->isEnabled())
         return;
     m_listFrame->setEnabled(false);
     Findingcheck();
 }
 
-void frmEditViewCattle::Findingcheck()
-{
+void frmEditViewCattle::Findingcheck() {
     const int row = m_list->firstTickedRow();
     if (row >= 0)
         FuncSelItem(row);
@@ -211,11 +223,11 @@ void frmEditViewCattle::Findingcheck()
         m_listFrame->setEnabled(true);
 }
 
-void frmEditViewCattle::FuncSelItem(int row)
-{
+void frmEditViewCattle::FuncSelItem(int row) {
     auto& app = AppContext::instance();
     app.selectedAnimalId = m_list->key(row);
-    app.scrollToAnimal = m_list->rowCount() > 0 ? m_list->key(m_list->ListTopIndex()) : AppContext::NoAnimal;
+    app.scrollToAnimal =
+        m_list->rowCount() > 0 ? m_list->key(m_list->ListTopIndex()) : AppContext::NoAnimal;
     frmAllInfo detail(this);
     if (!detail.isLoaded()) {
         // The user has been told; the list shows the herd as it now is.
@@ -226,8 +238,7 @@ void frmEditViewCattle::FuncSelItem(int row)
     WindowOpener::exec(&detail);
 }
 
-void frmEditViewCattle::frmReload()
-{
+void frmEditViewCattle::frmReload() {
     m_listFrame->setEnabled(true);
     if (!m_option1->isChecked())
         m_option1->setChecked(true); // shows the Active listing
@@ -235,8 +246,7 @@ void frmEditViewCattle::frmReload()
         ViewActiveCattle();
 }
 
-void frmEditViewCattle::closeWindow()
-{
+void frmEditViewCattle::closeWindow() {
     if (auto* home = frmRanchly::instance())
         home->frmReload();
     accept();

@@ -33,29 +33,27 @@ namespace {
 const QString DetailTitle = QStringLiteral("Ranchly - Cattle Detail");
 const QString DeleteTitle = QStringLiteral("Ranchly - Delete Animal");
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
 
-std::optional<double> weight(const QVariant& v)
-{
+std::optional<double> weight(const QVariant& v) {
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
 }
 
 // Grey while read-only, the system's entry colour while editable.
-void setEditableLook(QWidget* w, bool editable)
-{
+void setEditableLook(QWidget* w, bool editable) {
     FocusColour::setBase(w, editable ? QPalette().color(QPalette::Base) : Colours::ReadOnly);
 }
 
-void setEditableLook(DateBox* d, bool editable)
-{
+void setEditableLook(DateBox* d, bool editable) {
     setEditableLook(d->box(), editable);
     setEditableLook(d->picker(), editable);
 }
 
-QLabel* valueLabel(const QString& name, QWidget* parent)
-{
+QLabel* valueLabel(const QString& name, QWidget* parent) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
@@ -65,8 +63,7 @@ QLabel* valueLabel(const QString& name, QWidget* parent)
     return l;
 }
 
-QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
-{
+QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
@@ -75,8 +72,7 @@ QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
 
 } // namespace
 
-frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent)
-{
+frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAllInfo"));
     setWindowTitle(QStringLiteral("Cattle Detail"));
     // Left only through its own buttons.
@@ -93,8 +89,7 @@ frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent)
     centreWindow(this);
 }
 
-void frmAllInfo::buildWindow()
-{
+void frmAllInfo::buildWindow() {
     FocusColour::setBackground(this, Colours::Window);
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -145,7 +140,8 @@ void frmAllInfo::buildWindow()
     m_txtBreed->setObjectName(QStringLiteral("txtBreed"));
     for (QComboBox* c : {m_txtType, m_txtBreed}) {
         QPalette p = c->palette();
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, p.color(QPalette::Active, QPalette::ButtonText));
+        p.setColor(QPalette::Disabled, QPalette::ButtonText,
+                   p.color(QPalette::Active, QPalette::ButtonText));
         c->setPalette(p);
     }
     addField(QStringLiteral("&Location"), m_txtPasture, row, 0);
@@ -159,7 +155,8 @@ void frmAllInfo::buildWindow()
     addField(QStringLiteral("E&ID or Unique ID #"), m_txtEID, row, 1);
     ++row;
 
-    m_dob = new DateBox(QStringLiteral("txtDOB"), QStringLiteral("dtpDOB"), QStringLiteral("cmdClearDOB"), m_frmmain);
+    m_dob = new DateBox(QStringLiteral("txtDOB"), QStringLiteral("dtpDOB"),
+                        QStringLiteral("cmdClearDOB"), m_frmmain);
     m_dob->clearButton()->setToolTip(QStringLiteral("Clear Born Date"));
     m_txtBW = new NumberBox(QStringLiteral("txtBW"), QStringLiteral("#,##0"), 10, m_frmmain);
     m_txtGrade = lineEdit(QStringLiteral("txtGrade"), 5, m_frmmain);
@@ -170,8 +167,9 @@ void frmAllInfo::buildWindow()
 
     m_txtColor = lineEdit(QStringLiteral("txtColor"), 50, m_frmmain);
     m_txtPP = new NumberBox(QStringLiteral("txtPP"), MoneyFormat::Entry, 15, m_frmmain);
-    m_purchaseDate = new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtPurchaseDate"),
-                                 QStringLiteral("cmdClearPurchaseDate"), m_frmmain);
+    m_purchaseDate =
+        new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtPurchaseDate"),
+                    QStringLiteral("cmdClearPurchaseDate"), m_frmmain);
     m_purchaseDate->clearButton()->setToolTip(QStringLiteral("Clear Purchase Date"));
     addField(QStringLiteral("C&olor"), m_txtColor, row, 0);
     addField(QStringLiteral("&Purchase Price"), m_txtPP, row, 1);
@@ -180,7 +178,8 @@ void frmAllInfo::buildWindow()
 
     m_weaningDate = new DateBox(QStringLiteral("txtWeaningDate"), QStringLiteral("dtpWeaningDate"),
                                 QStringLiteral("cmdWeaningDate"), m_frmmain);
-    m_meWeaningWeight = new NumberBox(QStringLiteral("meWeaningWeight"), QStringLiteral("#,##0"), 10, m_frmmain);
+    m_meWeaningWeight =
+        new NumberBox(QStringLiteral("meWeaningWeight"), QStringLiteral("#,##0"), 10, m_frmmain);
     addField(QStringLiteral("Weani&ng Date"), m_weaningDate, row, 0);
     addField(QStringLiteral("We&aning Weight"), m_meWeaningWeight, row, 1);
     ++row;
@@ -203,15 +202,17 @@ void frmAllInfo::buildWindow()
     ++row;
 
     // Loaded and written back, never shown.
-    m_meyearlingweight = new NumberBox(QStringLiteral("meyearlingweight"), QStringLiteral("#,##0"), 10, m_frmmain);
+    m_meyearlingweight =
+        new NumberBox(QStringLiteral("meyearlingweight"), QStringLiteral("#,##0"), 10, m_frmmain);
     m_meyearlingweight->hide();
 
     // Parents and status side by side under the fields.
     auto* blocks = new QHBoxLayout;
     main->addLayout(blocks);
-    auto parentBlock = [&](const QString& caption, const QString& frameName, const QString& buttonCaption,
-                           const QString& buttonName, const QString& tagName, const QString& descName,
-                           const QString& idName, const QString& idCaption, QPushButton** button, QLabel** tag,
+    auto parentBlock = [&](const QString& caption, const QString& frameName,
+                           const QString& buttonCaption, const QString& buttonName,
+                           const QString& tagName, const QString& descName, const QString& idName,
+                           const QString& idCaption, QPushButton** button, QLabel** tag,
                            QLabel** desc, QLabel** id) {
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(frameName);
@@ -236,14 +237,16 @@ void frmAllInfo::buildWindow()
         blocks->addWidget(box);
         return box;
     };
-    m_fraSire = parentBlock(QStringLiteral("Current Sire"), QStringLiteral("fraSire"), QStringLiteral(" Change Sire"),
-                            QStringLiteral("cmdChangeSire"), QStringLiteral("txtSireTag"),
-                            QStringLiteral("txtSireDescription"), QStringLiteral("txtSireId"), QStringLiteral("ID #"),
-                            &m_cmdChangeSire, &m_txtSireTag, &m_txtSireDescription, &m_txtSireId);
-    m_fraDam = parentBlock(QStringLiteral("Current Dam"), QStringLiteral("fraDam"), QStringLiteral("Change Dam"),
-                           QStringLiteral("cmdChangeDam"), QStringLiteral("txtDamTag"),
-                           QStringLiteral("txtDamDescription"), QStringLiteral("txtDamid"), QStringLiteral("Id #"),
-                           &m_cmdChangeDam, &m_txtDamTag, &m_txtDamDescription, &m_txtDamid);
+    m_fraSire = parentBlock(QStringLiteral("Current Sire"), QStringLiteral("fraSire"),
+                            QStringLiteral(" Change Sire"), QStringLiteral("cmdChangeSire"),
+                            QStringLiteral("txtSireTag"), QStringLiteral("txtSireDescription"),
+                            QStringLiteral("txtSireId"), QStringLiteral("ID #"), &m_cmdChangeSire,
+                            &m_txtSireTag, &m_txtSireDescription, &m_txtSireId);
+    m_fraDam = parentBlock(QStringLiteral("Current Dam"), QStringLiteral("fraDam"),
+                           QStringLiteral("Change Dam"), QStringLiteral("cmdChangeDam"),
+                           QStringLiteral("txtDamTag"), QStringLiteral("txtDamDescription"),
+                           QStringLiteral("txtDamid"), QStringLiteral("Id #"), &m_cmdChangeDam,
+                           &m_txtDamTag, &m_txtDamDescription, &m_txtDamid);
     m_txtSireTag->setAccessibleName(QStringLiteral("Sire Tag"));
     m_txtSireDescription->setAccessibleName(QStringLiteral("Sire Description"));
     m_txtSireId->setAccessibleName(QStringLiteral("Sire ID #"));
@@ -266,8 +269,10 @@ void frmAllInfo::buildWindow()
     group->addButton(m_optResurrect);
     m_soldDate = new DateBox(QStringLiteral("txtSoldDate"), QStringLiteral("dtSoldDate"),
                              QStringLiteral("cmdSoldDateClear"), m_fraStatus);
-    m_txtSoldPrice = new NumberBox(QStringLiteral("txtSoldPrice"), MoneyFormat::Entry, 15, m_fraStatus);
-    m_dateDied = new DateBox(QStringLiteral("txtDateDied"), QStringLiteral("dtDateDied"), QString(), m_fraStatus);
+    m_txtSoldPrice =
+        new NumberBox(QStringLiteral("txtSoldPrice"), MoneyFormat::Entry, 15, m_fraStatus);
+    m_dateDied = new DateBox(QStringLiteral("txtDateDied"), QStringLiteral("dtDateDied"), QString(),
+                             m_fraStatus);
     auto* sellDateLabel = new QLabel(QStringLiteral("Sell Date"), m_fraStatus);
     sellDateLabel->setBuddy(m_soldDate->box());
     auto* sellPriceLabel = new QLabel(QStringLiteral("Sell Price"), m_fraStatus);
@@ -314,10 +319,9 @@ void frmAllInfo::buildWindow()
     EnterChain::link(m_txtGrade, m_txtPP);
     EnterChain::link(m_txtPP, m_txtColor);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{m_txtType, m_txtBreed, m_txtTag, m_txtEID, m_txtBW,
-                                                      m_txtGrade, m_txtColor, m_txtPP, m_meWeaningWeight,
-                                                      m_txtUserField1, m_txtUserField2, m_txtDescription,
-                                                      m_txtSoldPrice})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_txtType, m_txtBreed, m_txtTag, m_txtEID, m_txtBW, m_txtGrade, m_txtColor, m_txtPP,
+             m_meWeaningWeight, m_txtUserField1, m_txtUserField2, m_txtDescription, m_txtSoldPrice})
         FocusColour::install(w);
     for (DateBox* d : {m_dob, m_purchaseDate, m_weaningDate, m_soldDate, m_dateDied})
         d->setFocusColoured(true);
@@ -330,13 +334,21 @@ void frmAllInfo::buildWindow()
     connect(m_cmdChangeSire, &QPushButton::clicked, this, &frmAllInfo::changeSire);
     connect(m_cmdChangeDam, &QPushButton::clicked, this, &frmAllInfo::changeDam);
     // Each option acts only when it becomes the chosen one.
-    connect(m_optSold, &QRadioButton::toggled, this, [this](bool on) { if (on) soldChosen(); });
-    connect(m_optDied, &QRadioButton::toggled, this, [this](bool on) { if (on) diedChosen(); });
-    connect(m_optResurrect, &QRadioButton::toggled, this, [this](bool on) { if (on) activeChosen(); });
+    connect(m_optSold, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            soldChosen();
+    });
+    connect(m_optDied, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            diedChosen();
+    });
+    connect(m_optResurrect, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            activeChosen();
+    });
 }
 
-void frmAllInfo::fillLists()
-{
+void frmAllInfo::fillLists() {
     QSqlQuery q(Database::connection());
     if (q.exec(QStringLiteral("SELECT TypeId, TypeDesc FROM Type ORDER BY rowid")))
         while (q.next())
@@ -346,15 +358,14 @@ void frmAllInfo::fillLists()
             m_txtBreed->addItem(q.value(1).toString(), q.value(0));
 }
 
-void frmAllInfo::setViewingLook()
-{
+void frmAllInfo::setViewingLook() {
     m_frmmain->setEnabled(false);
     m_fraSire->setEnabled(false);
     m_fraDam->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_txtPasture, m_txtType, m_txtBreed, m_txtTag, m_txtEID,
-                                                      m_txtBW, m_txtGrade, m_txtColor, m_txtPP, m_meWeaningWeight,
-                                                      m_txtUserField1, m_txtUserField2, m_txtDescription,
-                                                      m_txtSoldPrice})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_txtPasture, m_txtType, m_txtBreed, m_txtTag, m_txtEID, m_txtBW, m_txtGrade,
+             m_txtColor, m_txtPP, m_meWeaningWeight, m_txtUserField1, m_txtUserField2,
+             m_txtDescription, m_txtSoldPrice})
         setEditableLook(w, false);
     for (DateBox* d : {m_dob, m_purchaseDate, m_weaningDate, m_soldDate, m_dateDied})
         setEditableLook(d, false);
@@ -372,20 +383,21 @@ void frmAllInfo::setViewingLook()
     m_cmdCancel->hide();
 }
 
-bool frmAllInfo::detailcattle()
-{
+bool frmAllInfo::detailcattle() {
     const qint64 id = AppContext::instance().selectedAnimalId;
     QString error;
     const AnimalDetail::Outcome outcome = AnimalDetail::load(id, &m_record, &error);
     if (outcome == AnimalDetail::Outcome::Missing) {
-        MessageService::show(QStringLiteral("This animal cannot be shown: it is no longer in the herd, or its "
-                                            "type, breed or location is missing."),
-                             DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(
+            QStringLiteral("This animal cannot be shown: it is no longer in the herd, or its "
+                           "type, breed or location is missing."),
+            DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
         return false;
     }
     if (outcome == AnimalDetail::Outcome::Failed) {
-        MessageService::show(QStringLiteral("This animal could not be read from the database: %1").arg(error),
-                             DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(
+            QStringLiteral("This animal could not be read from the database: %1").arg(error),
+            DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
         return false;
     }
     const AnimalDetail::Record& r = m_record;
@@ -425,8 +437,7 @@ bool frmAllInfo::detailcattle()
     return true;
 }
 
-void frmAllInfo::MatchSireDam()
-{
+void frmAllInfo::MatchSireDam() {
     const AnimalDetail::ParentLabels sire = AnimalDetail::parentLabels(m_txtSireId->text());
     m_txtSireTag->setText(sire.tag);
     m_txtSireDescription->setText(sire.description);
@@ -435,22 +446,19 @@ void frmAllInfo::MatchSireDam()
     m_txtDamDescription->setText(dam.description);
 }
 
-void frmAllInfo::TypeChange()
-{
+void frmAllInfo::TypeChange() {
     const int i = m_txtType->findData(m_record.typeCode);
     if (i >= 0)
         m_txtType->setCurrentIndex(i);
 }
 
-void frmAllInfo::BreedChange()
-{
+void frmAllInfo::BreedChange() {
     const int i = m_txtBreed->findData(m_record.breed);
     if (i >= 0)
         m_txtBreed->setCurrentIndex(i);
 }
 
-void frmAllInfo::soldChosen()
-{
+void frmAllInfo::soldChosen() {
     if (m_soldDate->clearButton())
         m_soldDate->clearButton()->setEnabled(true);
     m_soldDate->setEnabled(true);
@@ -461,8 +469,7 @@ void frmAllInfo::soldChosen()
     setEditableLook(m_dateDied, false);
 }
 
-void frmAllInfo::diedChosen()
-{
+void frmAllInfo::diedChosen() {
     m_soldDate->clearButton()->setEnabled(false);
     m_soldDate->setEnabled(false);
     setEditableLook(m_soldDate, false);
@@ -472,8 +479,7 @@ void frmAllInfo::diedChosen()
     setEditableLook(m_dateDied, true);
 }
 
-void frmAllInfo::activeChosen()
-{
+void frmAllInfo::activeChosen() {
     m_soldDate->clearButton()->setEnabled(false);
     m_soldDate->setEnabled(false);
     setEditableLook(m_soldDate, false);
@@ -483,8 +489,7 @@ void frmAllInfo::activeChosen()
     setEditableLook(m_dateDied, false);
 }
 
-void frmAllInfo::prepareStatusForEdit()
-{
+void frmAllInfo::prepareStatusForEdit() {
     // An active animal's status is changed with Remove Cattle, not here.
     if (m_record.sold) {
         m_fraStatus->setEnabled(true);
@@ -503,14 +508,13 @@ void frmAllInfo::prepareStatusForEdit()
             o->setEnabled(true);
 }
 
-void frmAllInfo::ChangeColorWht()
-{
+void frmAllInfo::ChangeColorWht() {
     // The location is changed with Relocate Cattle only.
     m_txtPasture->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_txtType, m_txtBreed, m_txtTag, m_txtDescription, m_txtBW,
-                                                      m_txtGrade, m_txtPP, m_txtColor, m_txtUserField1,
-                                                      m_txtUserField2, m_meWeaningWeight, m_meyearlingweight,
-                                                      m_txtEID})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_txtType, m_txtBreed, m_txtTag, m_txtDescription, m_txtBW, m_txtGrade, m_txtPP,
+             m_txtColor, m_txtUserField1, m_txtUserField2, m_meWeaningWeight, m_meyearlingweight,
+             m_txtEID})
         setEditableLook(w, true);
     for (DateBox* d : {m_dob, m_purchaseDate, m_weaningDate})
         setEditableLook(d, true);
@@ -520,8 +524,7 @@ void frmAllInfo::ChangeColorWht()
     BreedChange();
 }
 
-void frmAllInfo::edit()
-{
+void frmAllInfo::edit() {
     m_editing = true;
     m_cmdSave->setEnabled(true);
     m_cmdEdit->setEnabled(false);
@@ -536,8 +539,7 @@ void frmAllInfo::edit()
     m_txtType->setFocus(Qt::OtherFocusReason);
 }
 
-AnimalDetail::Edits frmAllInfo::collectEdits() const
-{
+AnimalDetail::Edits frmAllInfo::collectEdits() const {
     auto date = [](const DateBox* d) {
         return AnimalDetail::DateEntry{d->isPickerShown(), d->picker()->date(), d->box()->text()};
     };
@@ -572,34 +574,32 @@ AnimalDetail::Edits frmAllInfo::collectEdits() const
     return e;
 }
 
-void frmAllInfo::save()
-{
+void frmAllInfo::save() {
     QString error;
     switch (AnimalDetail::save(m_record.animalId, collectEdits(), &error)) {
     case AnimalDetail::Outcome::Done:
         closeWindow();
         return;
     case AnimalDetail::Outcome::Missing:
-        MessageService::show(QStringLiteral("This animal is no longer in the herd, so the changes were not saved."),
-                             DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(
+            QStringLiteral("This animal is no longer in the herd, so the changes were not saved."),
+            DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
         closeWindow();
         return;
     case AnimalDetail::Outcome::Failed:
         // Nothing was written; the entries stay for the user to correct or cancel.
-        MessageService::show(QStringLiteral("The changes were not saved: %1").arg(error), DetailTitle,
-                             QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(QStringLiteral("The changes were not saved: %1").arg(error),
+                             DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
         return;
     }
 }
 
-void frmAllInfo::cancel()
-{
+void frmAllInfo::cancel() {
     m_editing = false;
     closeWindow();
 }
 
-void frmAllInfo::deleteAnimal()
-{
+void frmAllInfo::deleteAnimal() {
     m_cmdClose->hide();
     m_cmdCancel->show();
     if (!AnimalDetail::exists(m_record.animalId)) {
@@ -607,14 +607,15 @@ void frmAllInfo::deleteAnimal()
                              MessageService::NoIcon, this);
         return;
     }
-    if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to delete this Animal?"), DeleteTitle,
-                                  MessageService::Question, this))
+    if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to delete this Animal?"),
+                                  DeleteTitle, MessageService::Question, this))
         return;
     QString error;
     switch (AnimalDetail::remove(m_record.animalId, &error)) {
     case AnimalDetail::Outcome::Done:
-        MessageService::show(QStringLiteral("Animal Deleted"), QStringLiteral("Ranchly - Deleted Animal"),
-                             QMessageBox::Ok, MessageService::NoIcon, this);
+        MessageService::show(QStringLiteral("Animal Deleted"),
+                             QStringLiteral("Ranchly - Deleted Animal"), QMessageBox::Ok,
+                             MessageService::NoIcon, this);
         closeWindow();
         return;
     case AnimalDetail::Outcome::Missing:
@@ -622,34 +623,30 @@ void frmAllInfo::deleteAnimal()
                              MessageService::NoIcon, this);
         return;
     case AnimalDetail::Outcome::Failed:
-        MessageService::show(QStringLiteral("The animal was not deleted: %1").arg(error), DeleteTitle,
-                             QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(QStringLiteral("The animal was not deleted: %1").arg(error),
+                             DeleteTitle, QMessageBox::Ok, MessageService::Warning, this);
         return;
     }
 }
 
-void frmAllInfo::closeWindow()
-{
+void frmAllInfo::closeWindow() {
     emit reloadList();
     done(QDialog::Accepted);
 }
 
 // Escape behaves as the visible Close or Cancel: the list still reloads.
-void frmAllInfo::reject()
-{
+void frmAllInfo::reject() {
     closeWindow();
 }
 
-void frmAllInfo::changeSire()
-{
+void frmAllInfo::changeSire() {
     const ParentChoice c = frmAddSire::choose(this);
     m_txtSireId->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtSireTag->setText(c.tag);
     m_txtSireDescription->setText(c.description);
 }
 
-void frmAllInfo::changeDam()
-{
+void frmAllInfo::changeDam() {
     const ParentChoice c = frmAddDam::choose(this);
     m_txtDamid->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtDamTag->setText(c.tag);

@@ -23,8 +23,7 @@
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& binds = {})
-{
+void exec(const QString& sql, const QVariantList& binds = {}) {
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (const QVariant& b : binds)
@@ -33,8 +32,7 @@ void exec(const QString& sql, const QVariantList& binds = {})
         qFatal("%s", qPrintable(sql));
 }
 
-QVariantList rowOf(qint64 id)
-{
+QVariantList rowOf(qint64 id) {
     QSqlQuery q(Database::connection());
     q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
     q.addBindValue(id);
@@ -51,8 +49,7 @@ QVariantList rowOf(qint64 id)
 struct Detail {
     std::unique_ptr<frmAllInfo> w;
     std::unique_ptr<QSignalSpy> reloads;
-    explicit Detail(qint64 id)
-    {
+    explicit Detail(qint64 id) {
         AppContext::instance().selectedAnimalId = id;
         w = std::make_unique<frmAllInfo>();
         reloads = std::make_unique<QSignalSpy>(w.get(), &frmAllInfo::reloadList);
@@ -62,23 +59,21 @@ struct Detail {
             QVERIFY(QTest::qWaitForWindowActive(w.get()));
         }
     }
-    template <typename T> T* get(const char* name) const
-    {
+    template <typename T> T* get(const char* name) const {
         T* c = w->findChild<T*>(QString::fromLatin1(name));
         if (!c)
             qFatal("no control %s", name);
         return c;
     }
-    void click(const char* name)
-    {
+    void click(const char* name) {
         auto* b = get<QAbstractButton>(name);
         // An option reacts on its circle and caption, at its left.
-        const QPoint at = qobject_cast<QRadioButton*>(b) ? QPoint(8, b->height() / 2) : b->rect().center();
+        const QPoint at =
+            qobject_cast<QRadioButton*>(b) ? QPoint(8, b->height() / 2) : b->rect().center();
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
     // Gives a date box the focus, as a click does: its picker opens.
-    QDateEdit* openPicker(const char* box, const char* picker)
-    {
+    QDateEdit* openPicker(const char* box, const char* picker) {
         get<QLineEdit>(box)->setFocus(Qt::MouseFocusReason);
         QDateEdit* p = get<QDateEdit>(picker);
         if (!p->isVisible())
@@ -95,36 +90,35 @@ class tst_frmAllInfo : public QObject {
     TestHerd* m_herd = nullptr;
     qint64 m_pasture = 0, m_angus = 0, m_hereford = 0;
 
-    qint64 animal(const QString& tag, int type = 1, int status = 0, const QString& desc = QString())
-    {
+    qint64 animal(const QString& tag, int type = 1, int status = 0,
+                  const QString& desc = QString()) {
         return m_herd->addAnimal(tag, type, m_angus, m_pasture, status, desc);
     }
-    QVariant field(qint64 id, const QString& name)
-    {
-        return m_herd->scalar(QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?").arg(name), {id});
+    QVariant field(qint64 id, const QString& name) {
+        return m_herd->scalar(
+            QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?").arg(name), {id});
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_herd = new TestHerd;
         Clock::setToday(QDate(2025, 4, 10));
         m_pasture = m_herd->addPasture("North");
         m_angus = m_herd->addBreed("Angus");
         m_hereford = m_herd->addBreed("Hereford");
     }
-    void cleanup()
-    {
+    void cleanup() {
         delete m_herd;
         m_herd = nullptr;
         Clock::setToday(QDate());
     }
 
-    void opensReadOnlyWithTheAnimal()
-    {
+    void opensReadOnlyWithTheAnimal() {
         const qint64 id = animal("12", 1, 0, "Black baldy");
-        exec("UPDATE AnimalHeader SET DOB='2020-03-04', BirthWeight=1234, PurchasePrice=12345000, Color='Black' "
-             "WHERE AnimalId=?", {id});
+        exec("UPDATE AnimalHeader SET DOB='2020-03-04', BirthWeight=1234, PurchasePrice=12345000, "
+             "Color='Black' "
+             "WHERE AnimalId=?",
+             {id});
         Detail d(id);
         QVERIFY(d.w->isLoaded());
         QCOMPARE(d.w->windowTitle(), QString("Cattle Detail"));
@@ -141,7 +135,8 @@ private slots:
         QVERIFY(d.get<QPushButton>("cmdEdit")->isEnabled());
         QVERIFY(d.get<QPushButton>("cmdClose")->isVisible());
         QVERIFY(!d.get<QPushButton>("cmdCancel")->isVisible());
-        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base), QColor(192, 192, 192));
+        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base),
+                 QColor(192, 192, 192));
         QVERIFY(!d.get<QPushButton>("cmdChangeSire")->isEnabled());
 
         d.click("cmdEdit");
@@ -153,7 +148,8 @@ private slots:
         QVERIFY(!d.get<QPushButton>("cmdClose")->isVisible());
         QVERIFY(d.get<QPushButton>("cmdCancel")->isVisible());
         QVERIFY(d.get<QPushButton>("cmdChangeSire")->isEnabled());
-        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base),
+                 QPalette().color(QPalette::Base));
         QVERIFY(d.get<QComboBox>("txtType")->hasFocus());
         // An active animal's status stays out of reach.
         QVERIFY(!d.get<QRadioButton>("optSold")->isEnabled());
@@ -169,13 +165,16 @@ private slots:
     }
 
     // Only the null and 0 rules change anything; the list reloads, no message.
-    void saveWithoutChanges()
-    {
+    void saveWithoutChanges() {
         const qint64 full = animal("7", 1, 1, "Big");
-        exec("UPDATE AnimalHeader SET DOB='2021-01-02', BirthWeight=80.5, WeaningDate='2021-08-01', "
-             "WeaningWeight=512.25, YearlingWeight=800, Color='Red', Grade='A', User1='u1', User2='u2', "
-             "GenealogyCode='EID9', DateAcquired='2021-02-03', PurchasePrice=15000000, SireId=99, DamId=98, "
-             "SoldDate='2024-05-06', SellPrice=12345678 WHERE AnimalId=?", {full});
+        exec(
+            "UPDATE AnimalHeader SET DOB='2021-01-02', BirthWeight=80.5, WeaningDate='2021-08-01', "
+            "WeaningWeight=512.25, YearlingWeight=800, Color='Red', Grade='A', User1='u1', "
+            "User2='u2', "
+            "GenealogyCode='EID9', DateAcquired='2021-02-03', PurchasePrice=15000000, SireId=99, "
+            "DamId=98, "
+            "SoldDate='2024-05-06', SellPrice=12345678 WHERE AnimalId=?",
+            {full});
         const QVariantList before = rowOf(full);
         {
             Detail d(full);
@@ -188,28 +187,37 @@ private slots:
         QVERIFY(MessageService::takeShown().isEmpty());
 
         const qint64 bare = animal("", 1, 0, "");
-        exec("UPDATE AnimalHeader SET Color='', User1='', BirthWeight=NULL WHERE AnimalId=?", {bare});
+        exec("UPDATE AnimalHeader SET Color='', User1='', BirthWeight=NULL WHERE AnimalId=?",
+             {bare});
         {
             Detail d(bare);
             d.click("cmdEdit");
             d.click("cmdSave");
         }
-        QCOMPARE(m_herd->scalar("SELECT count(*) FROM AnimalHeader WHERE AnimalId=? AND Tag IS NULL AND "
-                                "Description IS NULL AND Color IS NULL AND User1 IS NULL AND BirthWeight IS NULL "
-                                "AND PurchasePrice = 0 AND SoldCheckbox = 0 AND DiedCheckBox = 0", {bare}).toInt(), 1);
+        QCOMPARE(
+            m_herd
+                ->scalar("SELECT count(*) FROM AnimalHeader WHERE AnimalId=? AND Tag IS NULL AND "
+                         "Description IS NULL AND Color IS NULL AND User1 IS NULL AND BirthWeight "
+                         "IS NULL "
+                         "AND PurchasePrice = 0 AND SoldCheckbox = 0 AND DiedCheckBox = 0",
+                         {bare})
+                .toInt(),
+            1);
     }
 
-    void dobRules_data()
-    {
+    void dobRules_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("untouched") << "none" << "2021-01-02";
-        QTest::newRow("cleared") << "clear" << "";
-        QTest::newRow("picked") << "pick" << "2022-09-30";
-        QTest::newRow("opened") << "open" << "2021-01-02";
+        QTest::newRow("untouched") << "none"
+                                   << "2021-01-02";
+        QTest::newRow("cleared") << "clear"
+                                 << "";
+        QTest::newRow("picked") << "pick"
+                                << "2022-09-30";
+        QTest::newRow("opened") << "open"
+                                << "2021-01-02";
     }
-    void dobRules()
-    {
+    void dobRules() {
         QFETCH(QString, action);
         QFETCH(QString, stored);
         const qint64 id = animal("5");
@@ -232,8 +240,7 @@ private slots:
         QCOMPARE(field(id, "DOB").isNull(), stored.isEmpty());
     }
 
-    void typeChangedOrUntouched()
-    {
+    void typeChangedOrUntouched() {
         const qint64 kept = animal("1", 3);
         {
             Detail d(kept);
@@ -255,10 +262,10 @@ private slots:
         QCOMPARE(field(changed, "Breed").toLongLong(), m_hereford);
     }
 
-    void soldSwitchedToDied()
-    {
+    void soldSwitchedToDied() {
         const qint64 id = animal("8", 1, 1);
-        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?", {id});
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {id});
         Detail d(id);
         QVERIFY(d.get<QRadioButton>("optSold")->isChecked());
         QCOMPARE(d.get<QLineEdit>("txtSoldDate")->text(), QString("05/06/2024"));
@@ -281,10 +288,10 @@ private slots:
         QCOMPARE(field(id, "SellPrice").toLongLong(), 9000000);
     }
 
-    void soldDateClearedAndPriceChanged()
-    {
+    void soldDateClearedAndPriceChanged() {
         const qint64 id = animal("8", 1, 1);
-        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?", {id});
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {id});
         Detail d(id);
         d.click("cmdEdit");
         d.openPicker("txtSoldDate", "dtSoldDate");
@@ -299,13 +306,13 @@ private slots:
         QCOMPARE(field(id, "SoldCheckbox").toInt(), 1);
     }
 
-    void deadReturnedToActive()
-    {
+    void deadReturnedToActive() {
         const qint64 id = animal("9", 1, 2);
         exec("UPDATE AnimalHeader SET DateDied='2023-03-03' WHERE AnimalId=?", {id});
         Detail d(id);
         QVERIFY(d.get<QRadioButton>("optDied")->isChecked());
-        QCOMPARE(d.get<QLineEdit>("txtDateDied")->palette().color(QPalette::Base), QPalette().color(QPalette::Base));
+        QCOMPARE(d.get<QLineEdit>("txtDateDied")->palette().color(QPalette::Base),
+                 QPalette().color(QPalette::Base));
         d.click("cmdEdit");
         d.click("optResurrect");
         d.click("cmdSave");
@@ -313,8 +320,7 @@ private slots:
         QCOMPARE(field(id, "DateDied").toString(), QString("2023-03-03"));
     }
 
-    void parentsShownAndKept()
-    {
+    void parentsShownAndKept() {
         const qint64 sire = animal("44", 2, 0, "Herd bull");
         const qint64 dam = animal("R-7", 1, 0, "Red cow");
         const qint64 calf = animal("3", 5);
@@ -334,8 +340,7 @@ private slots:
     }
 
     // Change Sire picks through the picker; Cancel in it removes the parent.
-    void changeSireThenCancel()
-    {
+    void changeSireThenCancel() {
         const qint64 sire = animal("44", 2, 0, "Herd bull");
         const qint64 other = animal("45", 10, 0, "Leased");
         const qint64 calf = animal("3", 5);
@@ -374,11 +379,12 @@ private slots:
         QVERIFY(field(calf, "SireId").isValid());
     }
 
-    void deleteAnsweredNoThenYes()
-    {
+    void deleteAnsweredNoThenYes() {
         const qint64 id = animal("5");
         const qint64 vacc = m_herd->addEventType("Vaccinate");
-        exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, '2024-01-01')", {id, vacc});
+        exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, "
+             "'2024-01-01')",
+             {id, vacc});
         Detail d(id);
         MessageService::queueAnswer(QMessageBox::No);
         d.click("cmdDelete");
@@ -400,15 +406,17 @@ private slots:
         QCOMPARE(shown[1].text, QString("Animal Deleted"));
         QCOMPARE(shown[1].title, QString("Ranchly - Deleted Animal"));
         QVERIFY(!field(id, "Tag").isValid());
-        QCOMPARE(m_herd->scalar("SELECT count(*) FROM EventTable WHERE EventSubject=?", {id}).toInt(), 1);
+        QCOMPARE(
+            m_herd->scalar("SELECT count(*) FROM EventTable WHERE EventSubject=?", {id}).toInt(),
+            1);
         QCOMPARE(d.reloads->count(), 1);
         QVERIFY(!d.w->isVisible());
     }
 
-    void refusedDeleteIsReported()
-    {
+    void refusedDeleteIsReported() {
         const qint64 id = animal("5");
-        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, 'row kept'); END");
+        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
+             "'row kept'); END");
         Detail d(id);
         MessageService::queueAnswer(QMessageBox::Yes);
         d.click("cmdDelete");
@@ -420,8 +428,7 @@ private slots:
         QCOMPARE(field(id, "Tag").toString(), QString("5"));
     }
 
-    void enterChain()
-    {
+    void enterChain() {
         const qint64 id = animal("5");
         Detail d(id);
         d.click("cmdEdit");
@@ -444,8 +451,7 @@ private slots:
         QVERIFY(ww->hasFocus());
     }
 
-    void deleteOfAnAnimalGoneMeanwhile()
-    {
+    void deleteOfAnAnimalGoneMeanwhile() {
         const qint64 id = animal("5");
         Detail d(id);
         exec("DELETE FROM AnimalHeader WHERE AnimalId=?", {id});
@@ -458,8 +464,7 @@ private slots:
     }
 
     // Gone meanwhile or missing its breed row: told, not opened, nothing written.
-    void animalThatCannotBeLoaded()
-    {
+    void animalThatCannotBeLoaded() {
         const qint64 noBreed = m_herd->addAnimal("1", 1, 999, m_pasture);
         const QVariantList before = rowOf(noBreed);
         for (qint64 id : {noBreed, qint64(4711)}) {
@@ -467,15 +472,15 @@ private slots:
             QVERIFY(!d.w->isLoaded());
             const auto shown = MessageService::takeShown();
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, QString("This animal cannot be shown: it is no longer in the herd, or its "
-                                            "type, breed or location is missing."));
+            QCOMPARE(shown[0].text,
+                     QString("This animal cannot be shown: it is no longer in the herd, or its "
+                             "type, breed or location is missing."));
             QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
         }
         QCOMPARE(rowOf(noBreed), before);
     }
 
-    void refusedSaves()
-    {
+    void refusedSaves() {
         const qint64 id = animal("5");
         {
             Detail d(id);
@@ -487,7 +492,10 @@ private slots:
             d.click("cmdSave");
             const auto shown = MessageService::takeShown();
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, QString("The changes were not saved: The Weaning Weight \"1.2.3\" is not a number."));
+            QCOMPARE(
+                shown[0].text,
+                QString(
+                    "The changes were not saved: The Weaning Weight \"1.2.3\" is not a number."));
             QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
             QVERIFY(d.w->isVisible());
             QVERIFY(d.w->isEditing());
@@ -501,7 +509,8 @@ private slots:
         d.click("cmdSave");
         const auto shown = MessageService::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QString("This animal is no longer in the herd, so the changes were not saved."));
+        QCOMPARE(shown[0].text,
+                 QString("This animal is no longer in the herd, so the changes were not saved."));
         QCOMPARE(d.reloads->count(), 1);
         QCOMPARE(m_herd->scalar("SELECT count(*) FROM AnimalHeader").toInt(), 0);
     }

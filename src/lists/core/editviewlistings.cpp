@@ -19,12 +19,13 @@ const char* const Select =
     "INNER JOIN Pasture ON AnimalHeader.PastureId = Pasture.PastureId) "
     "ON Breed.BreedId = AnimalHeader.Breed ";
 
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+QString text(const QVariant& v) {
+    return v.isNull() ? QString() : v.toString();
+}
 
 } // namespace
 
-QStringList headings(Kind kind)
-{
+QStringList headings(Kind kind) {
     switch (kind) {
     case Kind::Active:
         return {"Tag", "Type", "Breed", "Description", "Color", "DOB", "AnimalID"};
@@ -36,44 +37,47 @@ QStringList headings(Kind kind)
     return {};
 }
 
-Statement statement(Kind kind, qint64 pastureId)
-{
+Statement statement(Kind kind, qint64 pastureId) {
     Statement st;
     st.sql = QString::fromLatin1(Select);
     const QStringList common = {"Tag", "TypeDesc", "BreedName", "Description", "Color"};
     switch (kind) {
     case Kind::Active:
-        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
-                                 "AND AnimalHeader.PastureId = ? "
-                                 "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
-                                 "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE");
+        st.sql += QStringLiteral(
+            "WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
+            "AND AnimalHeader.PastureId = ? "
+            "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
+            "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE");
         st.binds << pastureId;
         st.fields << common << QStringLiteral("DOB") << QStringLiteral("AnimalId");
         break;
     case Kind::Dead:
         // Newest death first; an animal without a date of death comes last.
-        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 1 "
-                                 "ORDER BY AnimalHeader.DateDied DESC NULLS LAST");
-        st.fields << QStringLiteral("DateDied") << common << QStringLiteral("AnimalId") << QStringLiteral("DOB");
+        st.sql +=
+            QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 1 "
+                           "ORDER BY AnimalHeader.DateDied DESC NULLS LAST");
+        st.fields << QStringLiteral("DateDied") << common << QStringLiteral("AnimalId")
+                  << QStringLiteral("DOB");
         break;
     case Kind::Sold:
         // Oldest sale first.
-        st.sql += QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 AND AnimalHeader.DiedCheckBox = 0 "
-                                 "ORDER BY AnimalHeader.SoldDate");
-        st.fields << QStringLiteral("SoldDate") << common << QStringLiteral("AnimalId") << QStringLiteral("DOB");
+        st.sql +=
+            QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 AND AnimalHeader.DiedCheckBox = 0 "
+                           "ORDER BY AnimalHeader.SoldDate");
+        st.fields << QStringLiteral("SoldDate") << common << QStringLiteral("AnimalId")
+                  << QStringLiteral("DOB");
         break;
     }
     return st;
 }
 
-bool isDateColumn(Kind kind, int column)
-{
+bool isDateColumn(Kind kind, int column) {
     const QString f = statement(kind, 0).fields.value(column);
-    return f == QLatin1String("DOB") || f == QLatin1String("DateDied") || f == QLatin1String("SoldDate");
+    return f == QLatin1String("DOB") || f == QLatin1String("DateDied") ||
+           f == QLatin1String("SoldDate");
 }
 
-bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error)
-{
+bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error) {
     const Statement st = statement(kind, pastureId);
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
