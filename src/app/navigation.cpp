@@ -1,5 +1,7 @@
 #include "navigation.h"
 
+#include "lists/frmEditViewCattle.h"
+#include "register/frmAddBorn.h"
 #include "setup/frmBreed.h"
 #include "setup/frmFarmConfig.h"
 #include "setup/frmMedical.h"
@@ -49,6 +51,8 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
+        {"EditViewCattle", [](QWidget* home) { frmEditViewCattle w(home); WindowOpener::exec(&w); }},
         {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
         {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
         {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},
