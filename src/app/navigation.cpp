@@ -1,6 +1,10 @@
 #include "navigation.h"
 
 #include "register/frmAddBorn.h"
+#include "setup/frmBreed.h"
+#include "setup/frmFarmConfig.h"
+#include "setup/frmMedical.h"
+#include "setup/frmPasture.h"
 #include "widgets/windowopener.h"
 
 #include <QHash>
@@ -47,6 +51,10 @@ Action actionFor(const QString& key)
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
         {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
+        {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
+        {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
+        {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},
+        {"MedicalMiscConfig", [](QWidget* home) { frmMedical w(home); WindowOpener::exec(&w); }},
     };
     return actions.value(key);
 }
