@@ -130,6 +130,14 @@ private slots:
         QVERIFY(!w.get<QPushButton>("cmdClearPurchaseDate")->isEnabled());
         QCOMPARE(w.get<QDateEdit>("dtpickborn")->date(), QDate(2024, 5, 20));
         QCOMPARE(w.get<QDateEdit>("dtpPurchaseDate")->date(), QDate(2024, 5, 20));
+
+        // Every label reaches its field with Alt and its letter.
+        QTest::keyClick(w.form.get(), Qt::Key_G, Qt::AltModifier);
+        QVERIFY(w.get<QLineEdit>("txtTag")->hasFocus());
+        QTest::keyClick(w.form.get(), Qt::Key_R, Qt::AltModifier);
+        QVERIFY(w.get<QDateEdit>("dtpickborn")->hasFocus()); // the date box opens its picker
+        QTest::keyClick(w.form.get(), Qt::Key_B, Qt::AltModifier);
+        QVERIFY(w.get<QComboBox>("dcBreed")->hasFocus());
     }
 
     void saveChecksChoicesInOrder()
