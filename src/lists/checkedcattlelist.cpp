@@ -74,9 +74,13 @@ void CheckedListModel::setColumns(const QList<ListColumn>& columns)
     m_keys.clear();
     m_ticks.clear();
     m_order.clear();
-    m_sorted = false;
-    m_sortColumn = -1;
-    m_sortOrder = Qt::AscendingOrder;
+    // A sort chosen by a heading click holds while the window is open, also
+    // when a window builds its columns anew.
+    if (m_sortColumn >= columns.size()) {
+        m_sorted = false;
+        m_sortColumn = -1;
+        m_sortOrder = Qt::AscendingOrder;
+    }
     endResetModel();
 }
 
@@ -354,7 +358,9 @@ void CheckedCattleList::setColumns(const QList<ListColumn>& columns)
         }
         m_model->setKeyColumn(keyColumn);
     }
-    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setSortIndicatorShown(m_model->sortColumn() >= 0);
+    if (m_model->sortColumn() >= 0)
+        horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     for (int i = 0; i < columns.size(); ++i)
         setColumnWidth(i, columns[i].width > 0 ? columns[i].width : horizontalHeader()->defaultSectionSize());
 }

@@ -104,6 +104,7 @@ public:
 
     // Builds the columns (removes rows and any old columns). The key column is
     // the one headed "AnimalID", "Animal ID" or "Id" unless set otherwise.
+    // A sort chosen before stays in force while its column exists.
     void setColumns(const QList<ListColumn>& columns);
     void setKeyColumn(int column);
     // A column width given in twips (1/1440 inch), as lists describe them.

@@ -31,6 +31,7 @@ namespace {
 
 QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent)
 {
+    // "&" marks the Alt key that reaches the field.
     auto* label = new QLabel(text, parent);
     label->setBuddy(buddy);
     return label;
@@ -132,15 +133,15 @@ void frmAddBorn::buildWindow()
     m_breed = dropDown(QStringLiteral("dcBreed"), this);
     m_type = dropDown(QStringLiteral("dcType"), this);
     m_pasture = dropDown(QStringLiteral("dcPasture"), this);
-    addField(row, 0, QStringLiteral("Breed "), m_breed);
-    addField(row, 1, QStringLiteral("Type of Animal"), m_type);
-    addField(row, 2, QStringLiteral("Location"), m_pasture);
+    addField(row, 0, QStringLiteral("&Breed "), m_breed);
+    addField(row, 1, QStringLiteral("&Type of Animal"), m_type);
+    addField(row, 2, QStringLiteral("L&ocation"), m_pasture);
     row += 2;
 
     m_tag = textBox(QStringLiteral("txtTag"), 5, this);
     m_eid = textBox(QStringLiteral("txtEID"), 15, this);
-    addField(row, 0, QStringLiteral("Brand or Ear Tag # "), m_tag);
-    addField(row, 1, QStringLiteral("EID or Unique ID #"), m_eid);
+    addField(row, 0, QStringLiteral("Brand or Ear Ta&g # "), m_tag);
+    addField(row, 1, QStringLiteral("&EID or Unique ID #"), m_eid);
     row += 2;
 
     m_weight = new NumberBox(QStringLiteral("txtWeight"), QStringLiteral("#,##0"), 8, this);
@@ -153,20 +154,20 @@ void frmAddBorn::buildWindow()
                                  QStringLiteral("cmdClearPurchaseDate"), this);
     m_purchaseDate->clearButton()->setToolTip(QStringLiteral("Clear Purchase Date"));
     m_purchaseDate->setCaption(QStringLiteral("Purchase Date"));
-    addField(row, 0, QStringLiteral("Birth Weight"), m_weight);
-    addField(row, 1, QStringLiteral("Date of Birth"), m_bornDate, m_bornDate->box());
-    addField(row, 2, QStringLiteral("Purchase Price"), m_price);
-    addField(row, 3, QStringLiteral("Purchase Date"), m_purchaseDate, m_purchaseDate->box());
+    addField(row, 0, QStringLiteral("Birth &Weight"), m_weight);
+    addField(row, 1, QStringLiteral("Date of Bi&rth"), m_bornDate, m_bornDate->box());
+    addField(row, 2, QStringLiteral("&Purchase Price"), m_price);
+    addField(row, 3, QStringLiteral("P&urchase Date"), m_purchaseDate, m_purchaseDate->box());
     row += 2;
 
     m_color = textBox(QStringLiteral("txtColor"), 50, this);
     m_grade = textBox(QStringLiteral("txtGrade"), 5, this);
     m_user1 = textBox(QStringLiteral("txtUser1"), 255, this);
     m_user2 = textBox(QStringLiteral("txtUser2"), 255, this);
-    addField(row, 0, QStringLiteral("Color"), m_color);
-    addField(row, 1, QStringLiteral("Grade"), m_grade);
-    addField(row, 2, QStringLiteral("User Field 1"), m_user1);
-    addField(row, 3, QStringLiteral("User Field 2"), m_user2);
+    addField(row, 0, QStringLiteral("&Color"), m_color);
+    addField(row, 1, QStringLiteral("Gr&ade"), m_grade);
+    addField(row, 2, QStringLiteral("User Field &1"), m_user1);
+    addField(row, 3, QStringLiteral("User Field &2"), m_user2);
     row += 2;
 
     m_description = new QPlainTextEdit(this);
@@ -176,7 +177,7 @@ void frmAddBorn::buildWindow()
     m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_description->setTabChangesFocus(true);
     m_description->setFixedHeight(m_description->fontMetrics().height() * 4 + 24);
-    addField(row, 0, QStringLiteral("Description"), m_description, nullptr, 4);
+    addField(row, 0, QStringLiteral("&Description"), m_description, nullptr, 4);
     row += 2;
 
     // Sire and dam blocks.

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +18,6 @@ EnterChain* filter()
     return f;
 }
 } // namespace
-
 
 void EnterChain::link(QWidget* from, QWidget* to)
 {

@@ -11,7 +11,15 @@ NumberBox::NumberBox(const QString& objectName, const QString& displayFormat, in
     // Pasting would get round the key filter.
     setContextMenuPolicy(Qt::NoContextMenu);
     setAcceptDrops(false);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_typed = text; });
+    // Any text not put there by the box itself counts as typed, also a plain
+    // QLineEdit::setText() from outside.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (m_showing)
+            return;
+        m_typed = text;
+        if (!hasFocus())
+            showDisplayForm();
+    });
 }
 
 bool NumberBox::isValid(QString* error) const
@@ -66,16 +74,24 @@ void NumberBox::setTyped(const QString& text)
 {
     m_typed = text;
     if (hasFocus())
-        QLineEdit::setText(m_typed);
+        show(m_typed);
     else
         showDisplayForm();
+}
+
+void NumberBox::show(const QString& text)
+{
+    const bool wasShowing = m_showing;
+    m_showing = true;
+    QLineEdit::setText(text);
+    m_showing = wasShowing;
 }
 
 void NumberBox::showDisplayForm()
 {
     const std::optional<Money> m = isEmpty() ? std::nullopt : Money::parse(m_typed);
     // Text that is not an amount stays as typed, so the user sees what is wrong.
-    QLineEdit::setText(m ? m->format(m_format) : m_typed);
+    show(m ? m->format(m_format) : m_typed);
 }
 
 void NumberBox::keyPressEvent(QKeyEvent* event)
@@ -102,7 +118,7 @@ void NumberBox::keyPressEvent(QKeyEvent* event)
 
 void NumberBox::focusInEvent(QFocusEvent* event)
 {
-    QLineEdit::setText(m_typed);
+    show(m_typed);
     QLineEdit::focusInEvent(event);
 }
 

@@ -45,9 +45,11 @@ protected:
 
 private:
     void setTyped(const QString& text);
+    void show(const QString& text); // shows text without taking it as typed
     void showDisplayForm();
 
     QString m_format;
     int m_maxLength;
     QString m_typed;
+    bool m_showing = false;
 };

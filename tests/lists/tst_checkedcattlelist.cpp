@@ -128,9 +128,16 @@ private slots:
         list.clickHeading(Price);
         QCOMPARE(column(list, Price).first(), QString("$1,234.50"));
 
-        // The sort stays in force when the list is filled again.
+        // The sort stays in force when the list is filled again, also with its
+        // columns built anew.
         fill(list);
         QCOMPARE(column(list, Price).first(), QString("$1,234.50"));
+        list.setColumns(columns());
+        fill(list);
+        QCOMPARE(column(list, Price).first(), QString("$1,234.50"));
+        QCOMPARE(list.horizontalHeader()->sortIndicatorSection(), int(Price));
+        list.clickHeading(Tag); // and the next click still flips the direction
+        QCOMPARE(column(list, Tag).first(), QString(""));
     }
 
     void ticksFollowTheirRowsAndAreReadInDisplayOrder()

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 // Add Cattle.
@@ -129,6 +130,14 @@ private slots:
         QVERIFY(!w.get<QPushButton>("cmdClearPurchaseDate")->isEnabled());
         QCOMPARE(w.get<QDateEdit>("dtpickborn")->date(), QDate(2024, 5, 20));
         QCOMPARE(w.get<QDateEdit>("dtpPurchaseDate")->date(), QDate(2024, 5, 20));
+
+        // Every label reaches its field with Alt and its letter.
+        QTest::keyClick(w.form.get(), Qt::Key_G, Qt::AltModifier);
+        QVERIFY(w.get<QLineEdit>("txtTag")->hasFocus());
+        QTest::keyClick(w.form.get(), Qt::Key_R, Qt::AltModifier);
+        QVERIFY(w.get<QDateEdit>("dtpickborn")->hasFocus()); // the date box opens its picker
+        QTest::keyClick(w.form.get(), Qt::Key_B, Qt::AltModifier);
+        QVERIFY(w.get<QComboBox>("dcBreed")->hasFocus());
     }
 
     void saveChecksChoicesInOrder()
@@ -383,6 +392,34 @@ private slots:
         });
         home.navigate("AddCatt");
         QCOMPARE(opened, QString("frmAddBorn"));
+    }
+
+    void summaryCountsNewAnimalsAfterClose()
+    {
+        TestHerd herd;
+        herd.addBreed("Angus");
+        herd.addAnimal("1", 1, 1, herd.addPasture("North"));
+        frmRanchly home;
+        auto* summary = home.findChild<QTreeWidget*>("ListView1");
+        QVERIFY(summary);
+        auto northCows = [summary] { return summary->topLevelItem(0)->text(1); };
+        QCOMPARE(northCows(), QString("1"));
+
+        bool savedBeforeClose = false;
+        WindowOpener::setRunner([&](QDialog* dlg) {
+            dlg->show();
+            for (const char* name : {"dcBreed", "dcType", "dcPasture"})
+                dlg->findChild<QComboBox*>(name)->setCurrentIndex(0); // Angus, Cow, North
+            for (int i = 0; i < 2; ++i)
+                QTest::mouseClick(dlg->findChild<QPushButton*>("ssSave"), Qt::LeftButton);
+            savedBeforeClose = northCows() == "1"; // the summary waits for Close
+            QTest::mouseClick(dlg->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+            return dlg->result();
+        });
+        home.navigate("AddCatt");
+        QVERIFY(savedBeforeClose);
+        QCOMPARE(herd.scalar("SELECT COUNT(*) FROM AnimalHeader").toInt(), 3);
+        QCOMPARE(northCows(), QString("3"));
     }
 
     void onlyCloseLeavesTheWindow()

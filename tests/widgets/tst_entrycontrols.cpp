@@ -92,6 +92,14 @@ private slots:
         f.weight->setNumber(1234.5);
         QCOMPARE(f.weight->text(), QString("1,235"));
         QCOMPARE(f.weight->typedText(), QString("1234.5"));
+
+        // A plain setText() is taken as typed, too.
+        f.after->setFocus();
+        static_cast<QLineEdit*>(f.price)->setText("75");
+        QCOMPARE(f.price->value()->units(), qint64(750000));
+        QCOMPARE(f.price->text(), QString("$75.00"));
+        static_cast<QLineEdit*>(f.price)->clear();
+        QVERIFY(f.price->isEmpty());
     }
 
     void numberBoxValueOfEmptyAndMalformedText()
