@@ -1,0 +1,113 @@
+#include "numberbox.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <cmath>
+
+NumberBox::NumberBox(const QString& objectName, const QString& displayFormat, int maxLength, QWidget* parent)
+    : QLineEdit(parent), m_format(displayFormat), m_maxLength(maxLength)
+{
+    setObjectName(objectName);
+    // Pasting would get round the key filter.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { m_typed = text; });
+}
+
+bool NumberBox::isValid(QString* error) const
+{
+    if (isEmpty())
+        return true;
+    return value(error).has_value();
+}
+
+std::optional<Money> NumberBox::value(QString* error) const
+{
+    if (isEmpty())
+        return std::nullopt;
+    return Money::parse(m_typed, error);
+}
+
+std::optional<double> NumberBox::number(QString* error) const
+{
+    const std::optional<Money> m = value(error);
+    if (!m)
+        return std::nullopt;
+    return double(m->units()) / Money::UnitsPerDollar;
+}
+
+void NumberBox::setValue(const std::optional<Money>& value)
+{
+    if (!value) {
+        setTyped(QString());
+        return;
+    }
+    // As few decimals as show the amount exactly ("550", "12.50", "0.1234").
+    int decimals = 4;
+    while (decimals > 0 && value->units() % qint64(std::pow(10, 5 - decimals)) == 0)
+        --decimals;
+    if (decimals == 1 && m_format.contains(QLatin1Char('.')))
+        decimals = 2;
+    setTyped(value->toPlainString(decimals));
+}
+
+void NumberBox::setNumber(const std::optional<double>& value)
+{
+    if (!value || !std::isfinite(*value)) {
+        setTyped(QString());
+        return;
+    }
+    setTyped(QString::number(*value, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
+}
+
+void NumberBox::clear() { setTyped(QString()); }
+
+void NumberBox::setTyped(const QString& text)
+{
+    m_typed = text;
+    if (hasFocus())
+        QLineEdit::setText(m_typed);
+    else
+        showDisplayForm();
+}
+
+void NumberBox::showDisplayForm()
+{
+    const std::optional<Money> m = isEmpty() ? std::nullopt : Money::parse(m_typed);
+    // Text that is not an amount stays as typed, so the user sees what is wrong.
+    QLineEdit::setText(m ? m->format(m_format) : m_typed);
+}
+
+void NumberBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString text = event->text();
+    const bool accepted = text.size() == 1
+        && ((text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) || text[0] == QLatin1Char('.'))
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!accepted) {
+        event->accept(); // dropped
+        return;
+    }
+    if (QLineEdit::text().size() - selectedText().size() >= m_maxLength) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NumberBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::setText(m_typed);
+    QLineEdit::focusInEvent(event);
+}
+
+void NumberBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    showDisplayForm();
+}

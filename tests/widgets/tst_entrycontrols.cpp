@@ -1,0 +1,220 @@
+#include "testsupport.h"
+
+#include "db/dates.h"
+#include "widgets/datebox.h"
+#include "widgets/enterchain.h"
+#include "widgets/focuscolour.h"
+#include "widgets/numberbox.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+// The shared date and number boxes and the Enter chain.
+class TestEntryControls : public QObject {
+    Q_OBJECT
+
+    struct Form {
+        QWidget window;
+        QLineEdit* before = new QLineEdit(&window);
+        NumberBox* price = new NumberBox("txtPurPrice", "$#,##0.00;($#,##0.00)", 15, &window);
+        NumberBox* weight = new NumberBox("txtWeight", "#,##0", 8, &window);
+        DateBox* date = new DateBox("txtBornDate", "dtpickborn", "cmdClearBornDate", &window);
+        QLineEdit* after = new QLineEdit(&window);
+        Form()
+        {
+            auto* l = new QVBoxLayout(&window);
+            for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(price),
+                               static_cast<QWidget*>(weight), static_cast<QWidget*>(date),
+                               static_cast<QWidget*>(after)})
+                l->addWidget(w);
+            window.show();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }
+    };
+
+private slots:
+    void init() { Clock::setToday(QDate(2024, 3, 15)); }
+    void cleanup() { Clock::setToday(QDate()); }
+
+    void numberBoxKeyFilter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters dropped") << "a1b2c" << "12";
+        QTest::newRow("point kept") << "12.5" << "12.5";
+        QTest::newRow("signs and symbols dropped") << "-$1,0 0" << "100";
+        QTest::newRow("two points kept for Save to refuse") << "1.2.3" << "1.2.3";
+    }
+    void numberBoxKeyFilter()
+    {
+        Form f;
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        f.price->setFocus();
+        QTest::keyClicks(f.price, typed);
+        QCOMPARE(f.price->text(), kept);
+        QCOMPARE(f.price->typedText(), kept);
+        // Backspace works; Delete and arrows are not number keys.
+        QTest::keyClick(f.price, Qt::Key_Backspace);
+        QCOMPARE(f.price->typedText(), kept.chopped(1));
+    }
+
+    void numberBoxMaxLengthCountsTypedCharacters()
+    {
+        Form f;
+        f.weight->setFocus();
+        QTest::keyClicks(f.weight, "1234567890");
+        QCOMPARE(f.weight->typedText(), QString("12345678"));
+        // The display form is longer than eight characters and is not cut.
+        f.after->setFocus();
+        QCOMPARE(f.weight->text(), QString("12,345,678"));
+    }
+
+    void numberBoxShowsDisplayFormatWithoutFocus()
+    {
+        Form f;
+        f.price->setFocus();
+        QTest::keyClicks(f.price, "1234.5");
+        f.after->setFocus();
+        QCOMPARE(f.price->text(), QString("$1,234.50"));
+        QCOMPARE(f.price->value()->units(), qint64(12345000));
+        f.price->setFocus();
+        QCOMPARE(f.price->text(), QString("1234.5"));
+
+        f.weight->setValue(Money::fromDollars(550));
+        QCOMPARE(f.weight->text(), QString("550"));
+        QCOMPARE(*f.weight->number(), 550.0);
+        f.weight->setNumber(1234.5);
+        QCOMPARE(f.weight->text(), QString("1,235"));
+        QCOMPARE(f.weight->typedText(), QString("1234.5"));
+    }
+
+    void numberBoxValueOfEmptyAndMalformedText()
+    {
+        Form f;
+        QVERIFY(f.price->isEmpty());
+        QVERIFY(f.price->isValid());
+        QVERIFY(!f.price->value());
+
+        f.price->setFocus();
+        QTest::keyClicks(f.price, "1.2.3");
+        f.after->setFocus();
+        QCOMPARE(f.price->text(), QString("1.2.3")); // not dressed up as money
+        QString error;
+        QVERIFY(!f.price->isValid(&error));
+        QVERIFY(!f.price->value());
+        QVERIFY2(error.contains("1.2.3"), qPrintable(error));
+    }
+
+    void dateBoxOpensPickerOnFocus()
+    {
+        Form f;
+        QVERIFY(!f.date->isPickerShown());
+        QVERIFY(!f.date->clearButton()->isEnabled());
+        QVERIFY(f.date->isEmpty());
+        QVERIFY(!f.date->date().isValid());
+
+        f.date->box()->setFocus();
+        QVERIFY(f.date->isPickerShown());
+        QVERIFY(f.date->box()->isHidden());
+        QVERIFY(f.date->picker()->hasFocus());
+        QVERIFY(f.date->clearButton()->isEnabled());
+        QCOMPARE(f.date->picker()->displayFormat(), QString("MM/dd/yyyy"));
+        QCOMPARE(f.date->date(), QDate(2024, 3, 15));
+    }
+
+    void dateBoxClrEmptiesAndMovesOn()
+    {
+        Form f;
+        f.date->setNextFocus(f.after);
+        f.date->box()->setFocus();
+        f.date->picker()->setDate(QDate(2023, 1, 2));
+        QTest::mouseClick(f.date->clearButton(), Qt::LeftButton);
+        QVERIFY(!f.date->isPickerShown());
+        QVERIFY(f.date->box()->isVisible());
+        QVERIFY(f.date->box()->text().isEmpty());
+        QVERIFY(!f.date->clearButton()->isEnabled());
+        QVERIFY(f.after->hasFocus());
+        QVERIFY(!f.date->date().isValid());
+
+        // The picker keeps its last date for the next opening...
+        f.date->box()->setFocus();
+        QCOMPARE(f.date->date(), QDate(2023, 1, 2));
+    }
+
+    void dateBoxOpeningWithTheBoxDate()
+    {
+        Form f;
+        f.date->setOpening(DateBox::Opening::BoxDate);
+        f.date->setBoxDate(QDate(2020, 12, 1));
+        QCOMPARE(f.date->box()->text(), QString("12/01/2020"));
+        QCOMPARE(f.date->date(), QDate(2020, 12, 1));
+        f.date->box()->setFocus();
+        QCOMPARE(f.date->picker()->date(), QDate(2020, 12, 1));
+
+        f.date->clear();
+        f.before->setFocus();
+        f.date->box()->setFocus();
+        QCOMPARE(f.date->picker()->date(), QDate(2024, 3, 15)); // empty box: today
+
+        f.date->showPicker(QDate(2019, 5, 6));
+        QVERIFY(f.date->isPickerShown());
+        QCOMPARE(f.date->date(), QDate(2019, 5, 6));
+    }
+
+    void dateBoxWithoutClr()
+    {
+        DateBox box("txtDateDied", "dtDateDied", QString());
+        QVERIFY(!box.clearButton());
+        box.showPicker();
+        QVERIFY(box.isPickerShown());
+        box.clear();
+        QVERIFY(!box.isPickerShown());
+    }
+
+    void enterChainMovesFocus()
+    {
+        Form f;
+        f.date->setNextFocus(f.after);
+        QTextEdit memo(&f.window);
+        f.window.layout()->addWidget(&memo);
+        memo.show();
+        EnterChain::chain({f.before, f.weight, f.price});
+        EnterChain::link(f.price, f.date->box());
+
+        f.before->setFocus();
+        QTest::keyClick(f.before, Qt::Key_Return);
+        QVERIFY(f.weight->hasFocus());
+        QTest::keyClick(f.weight, Qt::Key_Enter);
+        QVERIFY(f.price->hasFocus());
+        // Enter into a date box opens its picker; Enter in the picker moves on.
+        QTest::keyClick(f.price, Qt::Key_Return);
+        QVERIFY(f.date->isPickerShown());
+        QVERIFY(f.date->picker()->hasFocus());
+        QTest::keyClick(f.date->picker(), Qt::Key_Return);
+        QVERIFY(f.after->hasFocus());
+        // A control without a link keeps Enter (a new line in a memo).
+        memo.setFocus();
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QVERIFY(memo.hasFocus());
+        QCOMPARE(memo.toPlainText(), QString("\n"));
+    }
+
+    void pickerFocusColourIsOptional()
+    {
+        Form f;
+        f.date->setFocusColoured(true);
+        f.date->box()->setFocus();
+        QCOMPARE(f.date->picker()->palette().color(QPalette::Base), Colours::Focus);
+        f.after->setFocus();
+        QVERIFY(f.date->picker()->palette().color(QPalette::Base) != Colours::Focus);
+    }
+};
+
+QTEST_MAIN(TestEntryControls)
+#include "tst_entrycontrols.moc"
