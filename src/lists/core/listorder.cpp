@@ -1,0 +1,116 @@
+#include "listorder.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ListOrder {
+
+namespace {
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline unsigned char fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c);
+}
+} // namespace
+
+int compareText(QByteArrayView a, QByteArrayView b)
+{
+    const char* p = a.data();
+    const char* pe = p + a.size();
+    const char* q = b.data();
+    const char* qe = q + b.size();
+    int zeroTie = 0; // "07" after "7" when all else is equal
+    while (p < pe && q < qe) {
+        if (isDigit(*p) && isDigit(*q)) {
+            const char* ps = p;
+            const char* qs = q;
+            while (p < pe && *p == '0')
+                ++p;
+            while (q < qe && *q == '0')
+                ++q;
+            const char* pd = p;
+            const char* qd = q;
+            while (p < pe && isDigit(*p))
+                ++p;
+            while (q < qe && isDigit(*q))
+                ++q;
+            const auto plen = p - pd;
+            const auto qlen = q - qd;
+            if (plen != qlen)
+                return plen < qlen ? -1 : 1;
+            for (auto i = 0; i < plen; ++i) {
+                if (pd[i] != qd[i])
+                    return pd[i] < qd[i] ? -1 : 1;
+            }
+            if (!zeroTie && (pd - ps) != (qd - qs))
+                zeroTie = (pd - ps) < (qd - qs) ? -1 : 1;
+            continue;
+        }
+        const unsigned char x = fold(*p);
+        const unsigned char y = fold(*q);
+        if (x != y)
+            return x < y ? -1 : 1;
+        ++p;
+        ++q;
+    }
+    if (p < pe)
+        return 1;
+    if (q < qe)
+        return -1;
+    if (zeroTie)
+        return zeroTie;
+    // Equal but for case: keep one fixed order.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int dateKey(QByteArrayView t)
+{
+    if (t.size() != 10 || t[2] != '/' || t[5] != '/')
+        return -1;
+    int v[3] = {0, 0, 0};
+    const int starts[3] = {6, 0, 3};
+    const int lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part) {
+        for (int i = 0; i < lengths[part]; ++i) {
+            const char c = t[starts[part] + i];
+            if (!isDigit(c))
+                return -1;
+            v[part] = v[part] * 10 + (c - '0');
+        }
+    }
+    return v[0] * 10000 + v[1] * 100 + v[2];
+}
+
+double numberKey(QByteArrayView t)
+{
+    bool negative = false;
+    bool any = false;
+    bool point = false;
+    double value = 0;
+    double scale = 0.1;
+    for (const char c : t) {
+        if (isDigit(c)) {
+            any = true;
+            if (point) {
+                value += (c - '0') * scale;
+                scale /= 10;
+            } else {
+                value = value * 10 + (c - '0');
+            }
+        } else if (c == '.') {
+            if (point)
+                return -std::numeric_limits<double>::infinity();
+            point = true;
+        } else if (c == '-' || c == '(') {
+            negative = true;
+        } else if (c != ',' && c != '$' && c != ' ' && c != ')') {
+            return -std::numeric_limits<double>::infinity();
+        }
+    }
+    if (!any)
+        return -std::numeric_limits<double>::infinity();
+    return negative ? -value : value;
+}
+
+} // namespace ListOrder

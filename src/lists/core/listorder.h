@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// How the herd lists order their cells.
+namespace ListOrder {
+
+// Text without regard to case (ASCII letters folded), runs of digits compared
+// as numbers, so "9" < "10" and "a2" < "A10". Empty text comes first.
+// Works on UTF-8 bytes; returns <0, 0 or >0.
+int compareText(QByteArrayView a, QByteArrayView b);
+inline int compareText(const QString& a, const QString& b)
+{
+    return compareText(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
+}
+
+// A shown "MM/dd/yyyy" date as yyyymmdd for ordering; -1 for empty or unreadable text.
+int dateKey(QByteArrayView displayText);
+
+// A shown number or amount ("1,234", "$1,234.50", "($5.00)", "$ 12.00") for
+// ordering; -infinity for empty or unreadable text.
+double numberKey(QByteArrayView displayText);
+
+} // namespace ListOrder
