@@ -1,5 +1,9 @@
 #include "navigation.h"
 
+#include "lists/frmRelocateCattle.h"
+#include "lists/frmRemoveNew.h"
+#include "widgets/windowopener.h"
+
 #include <QHash>
 
 namespace Navigation {
@@ -43,6 +47,8 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
+        {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
     };
     return actions.value(key);
 }

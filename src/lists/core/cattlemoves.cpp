@@ -64,12 +64,9 @@ Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step)
 
 } // namespace
 
-QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db)
+QString activeInLocationSql()
 {
-    QVector<QStringList> rows;
-    QSqlQuery q(orProgram(db));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
+    return QStringLiteral(
         "SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, AnimalHeader.Description, "
         "AnimalHeader.Color, AnimalHeader.AnimalId "
         "FROM Breed INNER JOIN ((Type INNER JOIN AnimalHeader ON Type.TypeId = AnimalHeader.TypeCode) "
@@ -78,7 +75,15 @@ QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlData
         "WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
         "AND AnimalHeader.PastureId = ? "
         "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
-        "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId"));
+        "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
+}
+
+QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db)
+{
+    QVector<QStringList> rows;
+    QSqlQuery q(orProgram(db));
+    q.setForwardOnly(true);
+    q.prepare(activeInLocationSql());
     q.addBindValue(pastureId);
     if (!q.exec()) {
         if (error)

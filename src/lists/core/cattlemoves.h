@@ -13,6 +13,9 @@
 // windows show. Each batch is one transaction: all of it is stored or none.
 namespace CattleMoves {
 
+// The statement behind activeInLocation(), with the location id bound to "?".
+QString activeInLocationSql();
+
 // The active animals of one location, one row per animal with the texts of
 // "Tag", "Type", "Breed", "Description", "Color", "AnimalID". An unknown
 // location gives no rows; a failing query gives no rows and *error.
