@@ -42,7 +42,9 @@ frmSplash::frmSplash(QWidget* parent)
     big.setPointSize(20);
     big.setBold(true);
     m_farmName->setFont(big);
-    m_farmName->setStyleSheet(QStringLiteral("color: rgb(120, 18, 3);"));
+    QPalette red = m_farmName->palette();
+    red.setColor(QPalette::WindowText, QColor(120, 18, 3));
+    m_farmName->setPalette(red);
     layout->addWidget(m_farmName);
 
     m_version = new QLabel(m_panel);
@@ -59,6 +61,8 @@ frmSplash::frmSplash(QWidget* parent)
 
     m_panel->installEventFilter(this);
     m_logo->installEventFilter(this);
+    m_farmName->installEventFilter(this);
+    m_version->installEventFilter(this);
     setFixedSize(420, 380);
     centreWindow(this);
 }
@@ -68,9 +72,13 @@ void frmSplash::keyPressEvent(QKeyEvent*) { close(); }
 bool frmSplash::eventFilter(QObject* watched, QEvent* event)
 {
     // A click on the white panel or the logo closes; the text lines do not.
-    if (event->type() == QEvent::MouseButtonPress && (watched == m_panel || watched == m_logo)) {
-        close();
-        return true;
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_panel || watched == m_logo) {
+            close();
+            return true;
+        }
+        if (watched == m_farmName || watched == m_version)
+            return true; // swallowed, so it does not reach the panel
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "helpwindow.h"
 
 #include "db/appcontext.h"
+#include "widgets/centre.h"
 #include "widgets/messageservice.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addLayout(buttons);
     layout->addWidget(m_browser);
     resize(720, 600);
+    centreWindow(this);
     m_browser->setSource(QUrl::fromLocalFile(QDir(helpFolder()).filePath(QStringLiteral("index.html"))));
 }
 

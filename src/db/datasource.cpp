@@ -50,7 +50,7 @@ bool DataSource::refresh()
     m_error.clear();
     m_adding = false;
     m_pending.clear();
-    m_rows.clear();
+    m_rows.reset(0);
     m_fields.clear();
     m_index.clear();
     m_current = -1;
@@ -95,11 +95,10 @@ bool DataSource::refresh()
         if (!m_index.contains(lower))
             m_index.insert(lower, i);
     }
+    m_rows.reset(n);
     while (q.next()) {
-        QVector<QVariant> row(n);
         for (int i = 0; i < n; ++i)
-            row[i] = q.value(i);
-        m_rows.append(std::move(row));
+            m_rows.appendCell(q.value(i));
     }
     m_current = m_rows.isEmpty() ? -1 : 0;
     return true;
@@ -177,8 +176,7 @@ bool DataSource::setValue(const QString& field, const QVariant& value)
         m_fields << field;
         col = int(m_fields.size()) - 1;
         m_index.insert(field.toLower(), col);
-        for (auto& row : m_rows)
-            row.resize(m_fields.size());
+        m_rows.addColumn();
         m_newRow.resize(m_fields.size());
     }
     m_pending.insert(col, value);

@@ -7,6 +7,45 @@
 #include <QVariant>
 #include <QVector>
 
+// Rows of a record set in one flat block: one allocation, not one per row.
+class RowStore {
+public:
+    void reset(int columns)
+    {
+        m_columns = columns;
+        m_cells.clear();
+    }
+    int columns() const { return m_columns; }
+    qsizetype size() const { return m_columns ? m_cells.size() / m_columns : 0; }
+    bool isEmpty() const { return m_cells.isEmpty(); }
+    QVariant* operator[](qsizetype row) { return m_cells.data() + row * m_columns; }
+    const QVariant* operator[](qsizetype row) const { return m_cells.constData() + row * m_columns; }
+    void append(const QVector<QVariant>& row)
+    {
+        for (int c = 0; c < m_columns; ++c)
+            m_cells.append(row.value(c));
+    }
+    void reserveRows(qsizetype rows) { m_cells.reserve(rows * m_columns); }
+    void appendCell(QVariant&& v) { m_cells.append(std::move(v)); }
+    void removeAt(qsizetype row) { m_cells.remove(row * m_columns, m_columns); }
+    void addColumn()
+    {
+        QVector<QVariant> wider;
+        wider.reserve(size() * (m_columns + 1));
+        for (qsizetype r = 0; r < size(); ++r) {
+            for (int c = 0; c < m_columns; ++c)
+                wider.append(m_cells[r * m_columns + c]);
+            wider.append(QVariant());
+        }
+        ++m_columns;
+        m_cells = std::move(wider);
+    }
+
+private:
+    int m_columns = 0;
+    QVector<QVariant> m_cells;
+};
+
 // A record source (table, saved query or SELECT) with its record set and
 // current row, as the windows use them: refresh, move, read and write fields
 // by case-insensitive name, add, commit and delete rows.
@@ -67,7 +106,7 @@ private:
     QString m_keyColumn; // column of the record set that holds the key
     QStringList m_fields;
     QHash<QString, int> m_index; // lower-case name -> column
-    QVector<QVector<QVariant>> m_rows;
+    RowStore m_rows;
     int m_current = -1;
     bool m_adding = false;
     QVector<QVariant> m_newRow;

@@ -102,11 +102,11 @@ QStringList createStatements()
     // Saved queries. The in-use checks count every referring row, whatever
     // the animal's status, so nothing still referred to is ever deleted.
     s << R"(CREATE VIEW QueryPasturelookup AS
-        SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, AnimalHeader.PastureId
+        SELECT AnimalHeader.AnimalId, AnimalHeader.PastureId
         FROM AnimalHeader
         WHERE AnimalHeader.PastureId = (SELECT PastureLookup.PastureLookup FROM PastureLookup))";
     s << R"(CREATE VIEW QueryBreedLookup AS
-        SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, AnimalHeader.Breed
+        SELECT AnimalHeader.AnimalId, AnimalHeader.Breed
         FROM AnimalHeader
         WHERE AnimalHeader.Breed = (SELECT BreedLookup.Breednum FROM BreedLookup))";
     s << R"(CREATE VIEW QueryEventLookup AS

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+// The sample herd the benchmarks run on: $RANCHLY_BENCH_DATA/databases/Ranchly.mdb
+// (make bench writes a 250,000-animal herd there once).
+QString benchDataFolder();
+QString benchDatabasePath();
+
+// A private copy of the sample database for benchmarks that write; removed at exit.
+QString benchScratchCopy();
+
+// Seconds per repetition that the sqlite3 shell spends running `sql` on the
+// file, by its own ".timer" (process start-up and output not counted).
+// `setup` runs once first, untimed.
+double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats = 5,
+                          const QString& setup = QString());
+
+// Puts program time, sqlite3 time and their ratio beside a benchmark's figures.
+void reportAgainstShell(benchmark::State& state, double programSeconds, double shellSeconds);
+
+// Qt application object for benchmarks that need one (widgets get the offscreen platform).
+void ensureApplication(bool widgets = false);
