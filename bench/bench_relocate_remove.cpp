@@ -1,26 +1,22 @@
-// Relocating and removing 5,000 ticked animals on the large sample herd, beside
+// Relocating and selling 5,000 ticked animals on the large sample herd, beside
 // the sqlite3 shell running the same statements in one transaction.
-#include "sampleherd.h"
+#include "benchsupport.h"
 
 #include "db/database.h"
 #include "lists/core/cattlemoves.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 
 namespace {
 
 constexpr int Ticked = 5000;
 
 struct Herd {
-    QTemporaryDir dir;
     QString file;
     QList<qint64> ids; // the ticked animals, in list order
     qint64 from = 0;   // the location with the most active animals
-    qint64 to = 0;     // another location
+    qint64 to = 0;     // the next biggest
     bool ok = false;
 };
 
@@ -31,9 +27,11 @@ Herd& herd()
     if (loaded)
         return h;
     loaded = true;
-    h.file = SampleHerd::copyInto(h.dir);
-    if (h.file.isEmpty() || !Database::openFile(h.file).ok)
+    ensureApplication();
+    const QString folder = benchScratchCopy();
+    if (!Database::open(folder).ok)
         return h;
+    h.file = Database::pathFor(folder);
     QSqlQuery q(Database::connection());
     q.exec(QStringLiteral("SELECT PastureId FROM AnimalHeader WHERE SoldCheckbox = 0 AND DiedCheckBox = 0 "
                           "GROUP BY PastureId ORDER BY COUNT(*) DESC"));
@@ -56,18 +54,14 @@ Herd& herd()
     return h;
 }
 
-QByteArray inOneTransaction(const QByteArray& statements)
-{
-    return ".output /dev/null\nPRAGMA synchronous = FULL;\nBEGIN;\n" + statements + "COMMIT;\n";
-}
+QString inOneTransaction(const QString& statements) { return "BEGIN;\n" + statements + "COMMIT;"; }
 
-void report(benchmark::State& state, double programSeconds, double shellSeconds)
+QString idList(const QList<qint64>& ids)
 {
-    const double program = programSeconds / double(state.iterations());
-    const double shell = shellSeconds / double(state.iterations());
-    state.counters["program_s"] = program;
-    state.counters["sqlite3_s"] = shell;
-    state.counters["ratio"] = shell > 0 ? program / shell : 0;
+    QStringList texts;
+    for (qint64 id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
 }
 
 void BM_Relocate5000(benchmark::State& state)
@@ -91,24 +85,20 @@ void BM_Relocate5000(benchmark::State& state)
             state.SkipWithError(qPrintable(out.error));
             return;
         }
-        // The shell moves them back (or on) with the same statements.
-        const qint64 shellTarget = there ? h.to : h.from;
-        QByteArray sql;
-        for (qint64 id : h.ids)
-            sql += "UPDATE AnimalLookup SET AnimalID = " + QByteArray::number(id)
-                + ";\nSELECT AnimalId FROM QueryAniimalHeader;\n"
-                  "UPDATE QueryAniimalHeader SET PastureId = " + QByteArray::number(shellTarget)
-                + " WHERE AnimalId = " + QByteArray::number(id) + ";\n";
+        // The shell moves them back with the same statements the program runs.
         state.PauseTiming();
-        const double sh = SampleHerd::sqlite3Seconds(h.file, inOneTransaction(sql));
+        const QString back = QString::number(there ? h.to : h.from);
+        QString sql;
+        for (qint64 id : h.ids)
+            sql += QStringLiteral("UPDATE AnimalLookup SET AnimalID = %1;\n"
+                                  "SELECT AnimalId FROM QueryAniimalHeader;\n"
+                                  "UPDATE QueryAniimalHeader SET PastureId = %2 WHERE AnimalId = %1;\n")
+                       .arg(id)
+                       .arg(back);
+        shell += sqliteShellSeconds(h.file, inOneTransaction(sql), 1);
         state.ResumeTiming();
-        if (sh < 0) {
-            state.SkipWithError("sqlite3 failed");
-            return;
-        }
-        shell += sh;
     }
-    report(state, program, shell);
+    reportAgainstShell(state, program / double(state.iterations()), shell / double(state.iterations()));
 }
 
 void BM_Sell5000(benchmark::State& state)
@@ -118,16 +108,16 @@ void BM_Sell5000(benchmark::State& state)
         state.SkipWithError("no sample herd");
         return;
     }
-    QByteArray idList;
+    const QString reset = QStringLiteral("UPDATE AnimalHeader SET SoldCheckbox = 0, SellPrice = NULL, "
+                                         "SoldDate = NULL WHERE AnimalId IN (%1);")
+                              .arg(idList(h.ids));
+    QString sell;
     for (qint64 id : h.ids)
-        idList += (idList.isEmpty() ? "" : ",") + QByteArray::number(id);
-    const QByteArray reset = inOneTransaction("UPDATE AnimalHeader SET SoldCheckbox = 0, SellPrice = NULL, "
-                                              "SoldDate = NULL WHERE AnimalId IN (" + idList + ");\n");
+        sell += QStringLiteral("UPDATE AnimalHeader SET SellPrice = 4500000, SoldDate = '2026-10-05', "
+                               "SoldCheckbox = 1 WHERE AnimalId = %1;\n")
+                    .arg(id);
     double program = 0, shell = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        SampleHerd::sqlite3Seconds(h.file, reset);
-        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         const CattleMoves::Outcome out = CattleMoves::remove(
@@ -139,22 +129,12 @@ void BM_Sell5000(benchmark::State& state)
             state.SkipWithError(qPrintable(out.error));
             return;
         }
-        QByteArray sql;
-        for (qint64 id : h.ids)
-            sql += "UPDATE AnimalHeader SET SellPrice = 4500000, SoldDate = '2026-10-05', SoldCheckbox = 1 "
-                   "WHERE AnimalId = " + QByteArray::number(id) + ";\n";
         state.PauseTiming();
-        SampleHerd::sqlite3Seconds(h.file, reset);
-        const double sh = SampleHerd::sqlite3Seconds(h.file, inOneTransaction(sql));
+        shell += sqliteShellSeconds(h.file, inOneTransaction(sell), 1, reset);
+        sqliteShellSeconds(h.file, QString(), 1, reset); // active again for the next round
         state.ResumeTiming();
-        if (sh < 0) {
-            state.SkipWithError("sqlite3 failed");
-            return;
-        }
-        shell += sh;
     }
-    SampleHerd::sqlite3Seconds(h.file, reset);
-    report(state, program, shell);
+    reportAgainstShell(state, program / double(state.iterations()), shell / double(state.iterations()));
 }
 
 void BM_ListLocation(benchmark::State& state)
@@ -164,14 +144,9 @@ void BM_ListLocation(benchmark::State& state)
         state.SkipWithError("no sample herd");
         return;
     }
-    const QByteArray sql = "SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, AnimalHeader.Description, "
-        "AnimalHeader.Color, AnimalHeader.AnimalId FROM Breed INNER JOIN ((Type INNER JOIN AnimalHeader ON "
-        "Type.TypeId = AnimalHeader.TypeCode) INNER JOIN Pasture ON AnimalHeader.PastureId = Pasture.PastureId) "
-        "ON Breed.BreedId = AnimalHeader.Breed WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
-        "AND AnimalHeader.PastureId = " + QByteArray::number(h.from) + " ORDER BY Pasture.PastureDesc COLLATE NOCASE, "
-        "Type.TypeDesc COLLATE NOCASE, Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, "
-        "AnimalHeader.AnimalId;\n";
-    double program = 0, shell = 0;
+    QString sql = CattleMoves::activeInLocationSql();
+    sql.replace(QLatin1Char('?'), QString::number(h.from));
+    double program = 0;
     qint64 rows = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -180,12 +155,9 @@ void BM_ListLocation(benchmark::State& state)
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
         program += s;
-        state.PauseTiming();
-        shell += SampleHerd::sqlite3Seconds(h.file, ".output /dev/null\n" + sql);
-        state.ResumeTiming();
     }
     state.counters["rows"] = double(rows);
-    report(state, program, shell);
+    reportAgainstShell(state, program / double(state.iterations()), sqliteShellSeconds(h.file, sql + ";"));
 }
 
 } // namespace
@@ -194,12 +166,4 @@ BENCHMARK(BM_Relocate5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_Sell5000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ListLocation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Database::close();
-    return 0;
-}
+BENCHMARK_MAIN();
