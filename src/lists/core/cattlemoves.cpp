@@ -13,11 +13,18 @@ namespace {
 
 QSqlDatabase orProgram(QSqlDatabase db) { return db.isValid() ? db : Database::connection(); }
 
+// The engine's own words, without the driver's addition.
+QString reason(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 bool prepare(QSqlQuery& q, const QString& sql, QString* error)
 {
     if (q.prepare(sql))
         return true;
-    *error = q.lastError().text();
+    *error = reason(q);
     return false;
 }
 
@@ -27,7 +34,7 @@ bool run(QSqlQuery& q, const QVariantList& binds, QString* error)
         q.bindValue(i, binds[i]);
     if (q.exec())
         return true;
-    *error = q.lastError().text();
+    *error = reason(q);
     return false;
 }
 
@@ -87,7 +94,7 @@ QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlData
     q.addBindValue(pastureId);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = reason(q);
         return rows;
     }
     while (q.next())
