@@ -1,16 +1,127 @@
 #include "frmRanchly.h"
 
+#include "core/herdsummary.h"
+#include "db/database.h"
 #include "navigation.h"
+#include "navigationicons.h"
+#include "widgets/navigationbar.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
+
 frmRanchly* g_instance = nullptr;
+
+const QColor HomeBackground(103, 115, 39);
+const QColor SummaryFrame(105, 111, 38);
+const QColor HeaderText(237, 234, 224);
+
+// Relative widths of the nine summary columns; a count column is 1.
+constexpr double ColumnShare[9] = {2.5, 1.0, 1.0, 1.15, 1.0, 1.0, 1.0, 0.4, 1.33};
+
+QLabel* headerLabel(const QString& name, int points, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont f = label->font();
+    f.setPointSize(points);
+    f.setBold(bold);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, HeaderText);
+    label->setPalette(p);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
+
+} // namespace
 
 frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmRanchly"));
     setWindowTitle(QStringLiteral("Ranchly"));
     g_instance = this;
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, HomeBackground);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    // Farm header.
+    m_farmName = headerLabel(QStringLiteral("lblFarmName"), 18, true, this);
+    m_city = headerLabel(QStringLiteral("lblCity"), 12, false, this);
+    m_city->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_state = headerLabel(QStringLiteral("lblState"), 12, false, this);
+    m_farmName->setAccessibleName(tr("Ranch name"));
+    m_city->setAccessibleName(tr("City"));
+    m_state->setAccessibleName(tr("State"));
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_farmName, 3);
+    header->addWidget(m_city, 2);
+    header->addSpacing(8);
+    header->addWidget(m_state, 0);
+
+    // Navigation bar: items whose window is not part of the program yet are disabled.
+    m_nav = new NavigationBar(this);
+    for (const Navigation::Item& it : Navigation::items())
+        m_nav->addItem(it.group, it.caption, it.key, navigationIcon(it.key),
+                       bool(Navigation::actionFor(it.key)));
+    m_nav->openGroup(QStringLiteral("Cattle"));
+    // Wide enough for the longest group title in bold.
+    QFont titleFont = m_nav->font();
+    titleFont.setBold(true);
+    int titleWidth = 0;
+    for (const QString& group : m_nav->groups())
+        titleWidth = std::max(titleWidth, QFontMetrics(titleFont).horizontalAdvance(group));
+    m_nav->setMinimumWidth(std::max(150, titleWidth + 72));
+    connect(m_nav, &NavigationBar::itemTriggered, this, &frmRanchly::navigate);
+
+    // Herd summary.
+    m_frame = new QGroupBox(QStringLiteral("Herd Summary"), this);
+    m_frame->setObjectName(QStringLiteral("fraSummary"));
+    QPalette fp = m_frame->palette();
+    fp.setColor(QPalette::Window, SummaryFrame);
+    fp.setColor(QPalette::WindowText, Qt::white);
+    m_frame->setPalette(fp);
+    m_frame->setAutoFillBackground(true);
+    QFont ff = m_frame->font();
+    ff.setBold(true);
+    m_frame->setFont(ff);
+
+    m_list = new QTreeWidget(m_frame);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setAccessibleName(QStringLiteral("Herd Summary"));
+    QFont listFont = font();
+    listFont.setBold(false); // not the frame title's bold
+    m_list->setFont(listFont);
+    QPalette lp = m_list->palette();
+    lp.setColor(QPalette::WindowText, Qt::black);
+    m_list->setPalette(lp);
+    m_list->viewport()->installEventFilter(this);
+    // A heading click only chooses the sort key; the rows keep the order they were added in.
+    connect(m_list->header(), &QHeaderView::sectionClicked, this, &frmRanchly::headingClicked);
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->addWidget(m_list);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_nav, 1);
+    body->addWidget(m_frame, 4);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addLayout(body, 1);
+
+    // Load step.
+    m_header.setRecordSource(QStringLiteral("Select * from Farm_Information"));
+    BuildListView();
+    frmReload();
 }
 
 frmRanchly::~frmRanchly()
@@ -21,10 +132,82 @@ frmRanchly::~frmRanchly()
 
 frmRanchly* frmRanchly::instance() { return g_instance; }
 
-void frmRanchly::frmReload() {}
+void frmRanchly::frmReload()
+{
+    MooSumm();
+    refreshHeader();
+}
+
+void frmRanchly::refreshHeader()
+{
+    m_header.refresh();
+    m_farmName->setText(m_header.value(QStringLiteral("Farm_Name")).toString());
+    m_city->setText(m_header.value(QStringLiteral("City")).toString());
+    m_state->setText(m_header.value(QStringLiteral("State")).toString());
+}
 
 void frmRanchly::navigate(const QString& key)
 {
     if (auto action = Navigation::actionFor(key))
         action(this);
+}
+
+void frmRanchly::BuildListView()
+{
+    m_list->clear();
+    m_list->setColumnCount(9);
+    m_list->setHeaderLabels({QStringLiteral("Location"), QStringLiteral("Cows"), QStringLiteral("Bulls"),
+                             QStringLiteral("Heifers"), QStringLiteral("Steers"), QStringLiteral("Calves"),
+                             QStringLiteral("Total"), QString(), QStringLiteral("AI/Leased")});
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows); // full-row selection
+    m_list->setAlternatingRowColors(true);
+    m_list->setSortingEnabled(false);
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    fitColumns();
+}
+
+void frmRanchly::MooSumm()
+{
+    m_list->clear();
+    const HerdSummary::Result result = HerdSummary::count(Database::connection());
+    QList<QTreeWidgetItem*> items;
+    for (const QStringList& row : HerdSummary::listRows(result)) {
+        auto* item = new QTreeWidgetItem(row);
+        for (int c = 1; c < row.size(); ++c)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        items << item;
+    }
+    if (!items.isEmpty()) {
+        QFont bold = m_list->font();
+        bold.setBold(true);
+        for (int c = 0; c < 9; ++c)
+            items.last()->setFont(c, bold);
+    }
+    m_list->addTopLevelItems(items);
+}
+
+void frmRanchly::headingClicked(int column) { m_sortKey = column; }
+
+void frmRanchly::fitColumns()
+{
+    // The columns keep their proportions as the window grows or shrinks.
+    double shares = 0;
+    for (double s : ColumnShare)
+        shares += s;
+    const int width = m_list->viewport()->width();
+    const double unit = std::max(48.0, (width - 2) / shares);
+    for (int c = 0; c < 9; ++c)
+        m_list->setColumnWidth(c, int(unit * ColumnShare[c]));
+}
+
+bool frmRanchly::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }

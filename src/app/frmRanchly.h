@@ -1,6 +1,13 @@
 #pragma once
 
+#include "db/datasource.h"
+
 #include <QWidget>
+
+class NavigationBar;
+class QGroupBox;
+class QLabel;
+class QTreeWidget;
 
 // The home screen: farm header, navigation bar and herd summary.
 class frmRanchly : public QWidget {
@@ -17,4 +24,32 @@ public:
 
     // Runs the action of a navigation key; keys match exactly.
     void navigate(const QString& key);
+
+    // Sets up the summary list's columns; once, at load.
+    void BuildListView();
+    // Empties the summary list and counts the herd anew.
+    void MooSumm();
+
+    // The column the list was last told to sort by (heading click).
+    int sortKey() const { return m_sortKey; }
+
+    NavigationBar* navigationBar() const { return m_nav; }
+    QTreeWidget* summaryList() const { return m_list; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshHeader();
+    void headingClicked(int column);
+    void fitColumns();
+
+    DataSource m_header;
+    QLabel* m_farmName = nullptr;
+    QLabel* m_city = nullptr;
+    QLabel* m_state = nullptr;
+    NavigationBar* m_nav = nullptr;
+    QGroupBox* m_frame = nullptr;
+    QTreeWidget* m_list = nullptr;
+    int m_sortKey = 0;
 };

@@ -2,6 +2,10 @@
 
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
+#include "setup/frmBreed.h"
+#include "setup/frmFarmConfig.h"
+#include "setup/frmMedical.h"
+#include "setup/frmPasture.h"
 #include "widgets/windowopener.h"
 
 #include <QHash>
@@ -49,6 +53,10 @@ Action actionFor(const QString& key)
     static const QHash<QString, Action> actions = {
         {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
         {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
+        {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
+        {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
+        {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},
+        {"MedicalMiscConfig", [](QWidget* home) { frmMedical w(home); WindowOpener::exec(&w); }},
     };
     return actions.value(key);
 }

@@ -1,0 +1,95 @@
+#include "herdsummary.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace HerdSummary {
+
+Counts& Counts::operator+=(const Counts& o)
+{
+    cows += o.cows;
+    bulls += o.bulls;
+    heifers += o.heifers;
+    steers += o.steers;
+    calves += o.calves;
+    aiLeased += o.aiLeased;
+    return *this;
+}
+
+QString countingSql()
+{
+    // CROSS JOIN is an inner join that keeps this order: one straight pass
+    // over the animals, finding location and type by key, is several times
+    // faster than walking the animals through the location index.
+    // Type names compare with the column's binary collation: "cow" and
+    // "Cow " count nowhere. The second ORDER BY key keeps names that differ
+    // only in case apart and in a fixed order.
+    return QStringLiteral(
+        "SELECT Pasture.PastureName,"
+        " SUM(Type.TypeDesc = 'Cow'),"
+        " SUM(Type.TypeDesc = 'Bull'),"
+        " SUM(Type.TypeDesc = 'Heifer'),"
+        " SUM(Type.TypeDesc = 'Steer'),"
+        " SUM(Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')),"
+        " SUM(Type.TypeDesc IN ('Leased Bull', 'AI Bull'))"
+        " FROM AnimalHeader"
+        " CROSS JOIN Pasture ON Pasture.PastureId = AnimalHeader.PastureId"
+        " CROSS JOIN Type ON Type.TypeId = AnimalHeader.TypeCode"
+        " WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
+        " GROUP BY Pasture.PastureName"
+        " ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureName");
+}
+
+Result count(QSqlDatabase db)
+{
+    Result r;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(countingSql())) {
+        r.error = q.lastError().text();
+        return r;
+    }
+    while (q.next()) {
+        LocationRow row;
+        row.location = q.value(0).toString();
+        row.counts.cows = q.value(1).toLongLong();
+        row.counts.bulls = q.value(2).toLongLong();
+        row.counts.heifers = q.value(3).toLongLong();
+        row.counts.steers = q.value(4).toLongLong();
+        row.counts.calves = q.value(5).toLongLong();
+        row.counts.aiLeased = q.value(6).toLongLong();
+        r.herd += row.counts;
+        r.locations.append(std::move(row));
+    }
+    r.ok = true;
+    return r;
+}
+
+static QStringList columns(const QString& text, const Counts& c)
+{
+    return {text,
+            QString::number(c.cows),
+            QString::number(c.bulls),
+            QString::number(c.heifers),
+            QString::number(c.steers),
+            QString::number(c.calves),
+            QString::number(c.total()),
+            QString(),
+            QString::number(c.aiLeased)};
+}
+
+QVector<QStringList> listRows(const Result& result)
+{
+    QVector<QStringList> rows;
+    if (result.locations.isEmpty())
+        return rows;
+    rows.reserve(result.locations.size() + 2);
+    for (const LocationRow& l : result.locations)
+        rows.append(columns(l.location, l.counts));
+    const QString line = QStringLiteral("----------");
+    rows.append({line, line, line, line, line, line, line, QString(), line});
+    rows.append(columns(QStringLiteral("Total Cattle"), result.herd));
+    return rows;
+}
+
+} // namespace HerdSummary

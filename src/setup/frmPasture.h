@@ -1,0 +1,9 @@
+#pragma once
+
+#include "lookupeditor.h"
+
+class frmPasture : public LookupEditor {
+    Q_OBJECT
+public:
+    explicit frmPasture(QWidget* parent = nullptr);
+};

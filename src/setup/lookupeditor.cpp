@@ -1,0 +1,333 @@
+#include "lookupeditor.h"
+
+#include "widgets/centre.h"
+#include "widgets/focuscolour.h"
+#include "widgets/messageservice.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QColor EditFocus(192, 255, 255);
+const QColor Filled(255, 192, 128);
+const QString UpdateTitle = QStringLiteral("Database Update");
+} // namespace
+
+LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget* parent)
+    : QDialog(parent), m_table(table), m_texts(texts)
+{
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.windowTitle);
+    FocusColour::setBackground(this, Colours::Window);
+
+    m_title = new QLabel(texts.title, this);
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    QFont tf = m_title->font();
+    tf.setPointSize(tf.pointSize() + 4);
+    tf.setBold(true);
+    m_title->setFont(tf);
+    m_title->setAlignment(Qt::AlignCenter);
+
+    m_grid = new QTableWidget(0, 2, this);
+    m_grid->setObjectName(QStringLiteral("DataGrid1"));
+    m_grid->setAccessibleName(texts.windowTitle);
+    m_grid->setHorizontalHeaderLabels({texts.nameHeader, texts.descHeader});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(0, 200);
+    m_grid->setWordWrap(false);
+    FocusColour::setBase(m_grid, Colours::ListPanel);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, &LookupEditor::rowChanged);
+
+    auto* nameLabel = new QLabel(texts.nameLabel, this);
+    nameLabel->setObjectName(QStringLiteral("lblName"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txtName"));
+    m_name->setMaxLength(30);
+    nameLabel->setBuddy(m_name);
+
+    auto* descLabel = new QLabel(texts.descLabel, this);
+    descLabel->setObjectName(QStringLiteral("lblDescription"));
+    if (texts.multiLineDesc) {
+        m_descText = new QPlainTextEdit(this);
+        m_descText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_descText->setTabChangesFocus(true);
+        m_descText->setFixedHeight(m_descText->fontMetrics().lineSpacing() * 4 + 12);
+        // A plain text box has no length limit of its own.
+        connect(m_descText, &QPlainTextEdit::textChanged, this, [this] {
+            const QString text = m_descText->toPlainText();
+            if (text.size() <= m_texts.descLimit)
+                return;
+            QTextCursor cursor = m_descText->textCursor();
+            const int pos = std::min<int>(cursor.position(), m_texts.descLimit);
+            m_descText->setPlainText(text.left(m_texts.descLimit));
+            cursor = m_descText->textCursor();
+            cursor.setPosition(pos);
+            m_descText->setTextCursor(cursor);
+        });
+        m_desc = m_descText;
+    } else {
+        m_descLine = new QLineEdit(this);
+        m_descLine->setMaxLength(texts.descLimit);
+        m_desc = m_descLine;
+    }
+    m_desc->setObjectName(QStringLiteral("txtDescription"));
+    descLabel->setBuddy(m_desc);
+    for (QWidget* box : {static_cast<QWidget*>(m_name), m_desc})
+        box->installEventFilter(this);
+
+    auto button = [this](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    m_add = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    m_edit = button(QStringLiteral("cmdEdit"), QStringLiteral("&Edit"));
+    m_delete = button(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    m_save = button(QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    m_close = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    m_cancel = button(QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    connect(m_add, &QPushButton::clicked, this, &LookupEditor::add);
+    connect(m_edit, &QPushButton::clicked, this, &LookupEditor::edit);
+    connect(m_delete, &QPushButton::clicked, this, &LookupEditor::remove);
+    connect(m_save, &QPushButton::clicked, this, &LookupEditor::save);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &LookupEditor::cancel);
+
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(nameLabel, 0, 0);
+    boxes->addWidget(m_name, 0, 1);
+    boxes->addWidget(descLabel, 1, 0, Qt::AlignTop);
+    boxes->addWidget(m_desc, 1, 1);
+    boxes->setColumnStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {m_add, m_edit, m_delete, m_save})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    buttons->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    setTabOrder(m_grid, m_name);
+    setTabOrder(m_name, m_desc);
+    setTabOrder(m_desc, m_add);
+    resize(620, 460);
+
+    // Load step.
+    m_list.setRecordSource(m_table.listSql);
+    m_list.setUpdateTarget(m_table.table, m_table.idField);
+    m_list.refresh();
+    fillGrid();
+    centreWindow(this);
+    setState(State::Browse);
+    showCurrentRow();
+}
+
+void LookupEditor::fillGrid()
+{
+    const QSignalBlocker block(m_grid);
+    m_grid->setRowCount(m_list.rowCount());
+    for (int r = 0; r < m_list.rowCount(); ++r) {
+        m_grid->setItem(r, 0, new QTableWidgetItem(m_list.valueAt(r, m_table.nameField).toString()));
+        m_grid->setItem(r, 1, new QTableWidgetItem(m_list.valueAt(r, m_table.descField).toString()));
+    }
+    if (m_list.position() >= 0)
+        m_grid->setCurrentCell(m_list.position(), 0);
+}
+
+void LookupEditor::rowChanged()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
+    m_list.moveTo(row);
+    m_name->setText(m_grid->item(row, 0)->text());
+    setDescText(m_grid->item(row, 1)->text());
+}
+
+void LookupEditor::showCurrentRow()
+{
+    rowChanged();
+    colourBox(m_name, Colours::Window);
+    colourBox(m_desc, Colours::Window);
+}
+
+QString LookupEditor::descText() const
+{
+    return m_descText ? m_descText->toPlainText() : m_descLine->text();
+}
+
+void LookupEditor::setDescText(const QString& text)
+{
+    if (m_descText)
+        m_descText->setPlainText(text);
+    else
+        m_descLine->setText(text);
+}
+
+void LookupEditor::colourBox(QWidget* box, const QColor& colour) { FocusColour::setBase(box, colour); }
+
+void LookupEditor::setState(State state)
+{
+    const bool browse = state == State::Browse;
+    const bool editing = state == State::Adding || state == State::Editing;
+    const bool hasRow = m_grid->rowCount() > 0 && m_grid->currentRow() >= 0;
+    m_grid->setEnabled(browse);
+    m_name->setEnabled(editing);
+    m_desc->setEnabled(editing);
+    m_add->setEnabled(browse);
+    // Nothing to edit or delete in an empty list.
+    m_edit->setEnabled(browse && hasRow);
+    m_delete->setEnabled(browse && hasRow);
+    m_save->setEnabled(editing);
+    m_close->setVisible(browse);
+    m_cancel->setVisible(!browse);
+}
+
+void LookupEditor::add()
+{
+    setState(State::Adding);
+    m_name->clear();
+    setDescText(QString());
+    m_name->setFocus();
+    m_mode = QStringLiteral("Add");
+}
+
+void LookupEditor::edit()
+{
+    setState(State::Editing);
+    m_name->setFocus();
+    m_mode = QStringLiteral("Edit");
+}
+
+void LookupEditor::cancel()
+{
+    m_mode.clear();
+    setState(State::Browse);
+    showCurrentRow();
+}
+
+void LookupEditor::reject()
+{
+    // Escape while adding or editing cancels the edit; otherwise it closes.
+    if (!m_mode.isEmpty())
+        cancel();
+    else
+        QDialog::reject();
+}
+
+void LookupEditor::save()
+{
+    if (m_name->text().isEmpty()) {
+        MessageService::inform(m_texts.emptyName, QStringLiteral("Ranchly"), MessageService::NoIcon, this);
+        m_name->setFocus();
+        return;
+    }
+    if (descText().isEmpty()) {
+        MessageService::inform(m_texts.emptyDesc, QStringLiteral("Ranchly"), MessageService::NoIcon, this);
+        m_desc->setFocus();
+        return;
+    }
+    if (m_mode == QLatin1String("Add"))
+        m_list.addNew();
+    m_list.setValue(m_table.nameField, m_name->text());
+    m_list.setValue(m_table.descField, descText());
+    if (!m_list.commit()) {
+        const QString error = m_list.lastError();
+        m_list.cancelEdit();
+        MessageService::inform(QStringLiteral("The record could not be saved: %1").arg(error), UpdateTitle,
+                               MessageService::Warning, this);
+        return; // the typed text stays for another try
+    }
+    MessageService::inform(QStringLiteral("Record Updated"), UpdateTitle, MessageService::NoIcon, this);
+    m_list.refresh();
+    fillGrid();
+    m_mode.clear();
+    setState(State::Browse);
+    showCurrentRow();
+}
+
+void LookupEditor::remove()
+{
+    setState(State::AskingDelete);
+    if (MessageService::askYesNo(m_texts.deleteQuestion, UpdateTitle, MessageService::Question, this)) {
+        const QVariant id = m_list.value(m_table.idField);
+        QString error;
+        switch (checkInUse(m_table, id, &error)) {
+        case InUse::Yes:
+            MessageService::inform(m_texts.inUse, UpdateTitle, MessageService::NoIcon, this);
+            break;
+        case InUse::No:
+            if (m_list.remove())
+                MessageService::inform(m_texts.deleted, m_texts.deletedTitle, MessageService::NoIcon, this);
+            else
+                MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(m_list.lastError()),
+                                       UpdateTitle, MessageService::Warning, this);
+            break;
+        case InUse::Failed:
+            // Without an answer to "in use?" nothing is deleted.
+            MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(error), UpdateTitle,
+                                   MessageService::Warning, this);
+            break;
+        }
+        fillGrid();
+    }
+    setState(State::Browse);
+    showCurrentRow();
+}
+
+bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* box = qobject_cast<QWidget*>(watched);
+    if (box != m_name && box != m_desc)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        colourBox(box, EditFocus);
+        break;
+    case QEvent::FocusOut: {
+        const bool empty = box == m_name ? m_name->text().isEmpty() : descText().isEmpty();
+        colourBox(box, empty ? Colours::Window : Filled);
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            break;
+        if (box == m_name) {
+            m_desc->setFocus();
+            return true;
+        }
+        if (m_texts.enterInDescToSave) {
+            m_save->setFocus();
+            return true;
+        }
+        // A one-line description box takes Enter without effect; the
+        // several-line box starts a new line.
+        return m_descLine != nullptr;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}

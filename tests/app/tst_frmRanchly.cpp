@@ -1,0 +1,180 @@
+#include "app/frmRanchly.h"
+#include "app/navigation.h"
+#include "db/datasource.h"
+#include "testsupport.h"
+#include "widgets/navigationbar.h"
+#include "widgets/windowopener.h"
+
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList rowTexts(QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int c = 0; c < item->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+} // namespace
+
+class TestFrmRanchly : public QObject {
+    Q_OBJECT
+private slots:
+    void navigationBarHoldsEveryItemInOrder()
+    {
+        TestHerd herd;
+        frmRanchly home;
+        NavigationBar* nav = home.findChild<NavigationBar*>();
+        QVERIFY(nav);
+        QCOMPARE(nav->groups(),
+                 QStringList({"Cattle", "Cow/Calf Reports", "General Reports", "Setup"}));
+        QStringList captions;
+        for (const QString& group : nav->groups()) {
+            QListWidget* list = nav->groupList(group);
+            for (int i = 0; i < list->count(); ++i)
+                captions << list->item(i)->text();
+        }
+        QCOMPARE(captions.size(), 28);
+        QCOMPARE(captions.at(8), QStringLiteral("Cow / Calf ")); // the trailing space is kept
+        QCOMPARE(captions.last(), QStringLiteral("Event Configuration"));
+        for (const Navigation::Item& it : Navigation::items()) {
+            QListWidgetItem* item = nav->item(it.key);
+            QVERIFY2(item, qPrintable(it.key));
+            QVERIFY(!item->icon().isNull());
+            // An item whose window is not there yet cannot be clicked.
+            QCOMPARE(bool(item->flags() & Qt::ItemIsEnabled), bool(Navigation::actionFor(it.key)));
+        }
+        for (const char* key : {"FarmConfiguration", "PastureConfiguration", "BreedConfig", "MedicalMiscConfig"})
+            QVERIFY(nav->item(key)->flags() & Qt::ItemIsEnabled);
+    }
+
+    void keysDispatchExactly()
+    {
+        TestHerd herd;
+        QStringList opened;
+        WindowOpener::setRunner([&](QDialog* dlg) {
+            opened << dlg->objectName();
+            return int(QDialog::Rejected);
+        });
+        frmRanchly home;
+
+        // A click on the item opens its window; it returns when the window closes.
+        NavigationBar* nav = home.findChild<NavigationBar*>();
+        nav->openGroup(QStringLiteral("Setup"));
+        home.resize(900, 700);
+        home.show();
+        QListWidget* setup = nav->groupList(QStringLiteral("Setup"));
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QListWidgetItem* breed = nav->item(QStringLiteral("BreedConfig"));
+        QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, setup->visualItemRect(breed).center());
+        QCOMPARE(opened, QStringList({"frmBreed"}));
+
+        // Enter on the current item does the same.
+        setup->setCurrentItem(nav->item(QStringLiteral("MedicalMiscConfig")));
+        QTest::keyClick(setup, Qt::Key_Return);
+        QCOMPARE(opened, QStringList({"frmBreed", "frmMedical"}));
+        opened = QStringList({"frmBreed"});
+
+        home.navigate(QStringLiteral("FarmConfiguration"));
+        home.navigate(QStringLiteral("PastureConfiguration"));
+        home.navigate(QStringLiteral("MedicalMiscConfig"));
+        QCOMPARE(opened, QStringList({"frmBreed", "frmFarmConfig", "frmPasture", "frmMedical"}));
+
+        // Keys that differ in case or spacing match nothing.
+        opened.clear();
+        for (const char* key : {"BQA", "bqa ", "farmconfiguration", "BreedConfig ", "Breed Configuration", ""})
+            home.navigate(QString::fromLatin1(key));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void headerShowsFarmInformation()
+    {
+        TestHerd herd;
+        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
+                        {"Bar K Ranch", "Miles City", "MT"}));
+        frmRanchly home;
+        QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Bar K Ranch"));
+        QCOMPARE(home.findChild<QLabel*>("lblCity")->text(), QStringLiteral("Miles City"));
+        QCOMPARE(home.findChild<QLabel*>("lblState")->text(), QStringLiteral("MT"));
+
+        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
+                        {"Lazy T", "Dillon", "MT"}));
+        QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Bar K Ranch"));
+        home.frmReload();
+        QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Lazy T"));
+        QCOMPARE(home.findChild<QLabel*>("lblCity")->text(), QStringLiteral("Dillon"));
+    }
+
+    void summaryListFollowsReload()
+    {
+        TestHerd herd;
+        const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
+        const qint64 north = herd.addPasture(QStringLiteral("North"));
+        herd.addAnimal(QStringLiteral("1"), 1, breed, north);
+        herd.addAnimal(QStringLiteral("2"), 10, breed, north);
+
+        frmRanchly home;
+        QTreeWidget* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        QVERIFY(list);
+        QStringList headers;
+        for (int c = 0; c < list->columnCount(); ++c)
+            headers << list->headerItem()->text(c);
+        QCOMPARE(headers, QStringList({"Location", "Cows", "Bulls", "Heifers", "Steers", "Calves", "Total", "",
+                                       "AI/Leased"}));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(rowTexts(list->topLevelItem(0)), QStringList({"North", "1", "0", "0", "0", "0", "1", "", "1"}));
+        QCOMPARE(rowTexts(list->topLevelItem(1)).first(), QStringLiteral("----------"));
+        QCOMPARE(rowTexts(list->topLevelItem(2)).first(), QStringLiteral("Total Cattle"));
+
+        // Changes show only after a reload.
+        herd.addAnimal(QStringLiteral("3"), 4, breed, herd.addPasture(QStringLiteral("Creek")));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        home.frmReload();
+        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Creek"));
+        QCOMPARE(rowTexts(list->topLevelItem(3)), QStringList({"Total Cattle", "1", "0", "0", "1", "0", "2", "", "1"}));
+
+        // A heading click picks the sort key and leaves the rows where they are.
+        home.resize(900, 600);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QHeaderView* header = list->header();
+        const QPoint steers(header->sectionViewportPosition(4) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, steers);
+        QCOMPARE(home.sortKey(), 4);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Creek"));
+        QCOMPARE(list->topLevelItem(3)->text(0), QStringLiteral("Total Cattle"));
+
+        // Nobody active: an empty list, no separator, no totals.
+        QVERIFY(execSql(QStringLiteral("UPDATE AnimalHeader SET SoldCheckbox = 1")));
+        home.frmReload();
+        QCOMPARE(list->topLevelItemCount(), 0);
+    }
+
+    void columnsScaleWithTheWindow()
+    {
+        TestHerd herd;
+        frmRanchly home;
+        QTreeWidget* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        home.resize(800, 600);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        const int small = list->columnWidth(0);
+        home.resize(1400, 900);
+        QTRY_VERIFY(list->columnWidth(0) > small);
+        // Location about two and a half count columns; AI/Leased a third wider.
+        QVERIFY(qAbs(list->columnWidth(0) - 2.5 * list->columnWidth(1)) <= 3);
+        QVERIFY(list->columnWidth(3) > list->columnWidth(1));
+        QVERIFY(qAbs(list->columnWidth(8) - 1.33 * list->columnWidth(1)) <= 3);
+    }
+};
+
+QTEST_MAIN(TestFrmRanchly)
+#include "tst_frmRanchly.moc"
