@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "lists/checkedcattlelist.h"
 #include "lists/frmRelocateCattle.h"
+#include "app/frmRanchly.h"
 #include "app/navigation.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStyleOptionViewItem>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -98,6 +100,16 @@ QStringList texts(const QList<MessageService::Shown>& shown)
 const QString Question = QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");
 const QString Moved = QStringLiteral("Ranchly - Moved Cattle: Moved Cattle");
 
+// The head count of a location in the home screen's herd summary.
+QString summaryTotal(const frmRanchly& home, const QString& location)
+{
+    const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == location)
+            return list->topLevelItem(i)->text(6);
+    return QStringLiteral("none");
+}
+
 } // namespace
 
 class TestRelocateCattle : public QObject {
@@ -111,6 +123,7 @@ private slots:
     void captionResetOnLocationChangeNotOnMove();
     void apostropheAndLargeLocationIds();
     void failureInTheMiddleLeavesNothingChanged();
+    void homeSummaryFollowsMoveAndClose();
     void navigationOpensTheWindow();
 };
 
@@ -277,6 +290,33 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
     QCOMPARE(herd.db.scalar(QStringLiteral("SELECT AnimalID FROM AnimalLookup")).toInt(), 0);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.destination->isEnabled());
+}
+
+void TestRelocateCattle::homeSummaryFollowsMoveAndClose()
+{
+    Herd herd;
+    frmRanchly home;
+    QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
+    QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("1"));
+    {
+        Window win;
+        Window::choose(win.current, QStringLiteral("North"));
+        win.tick(0);
+        win.tick(1);
+        win.tick(2);
+        Window::choose(win.destination, QStringLiteral("South"));
+        QTest::mouseClick(win.move, Qt::LeftButton);
+        MessageService::takeShown();
+        // Before Close.
+        QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("2"));
+        QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("4"));
+
+        // Close reloads again: a change made meanwhile shows.
+        exec(QStringLiteral("UPDATE AnimalHeader SET PastureId = %1 WHERE Tag = '4'").arg(herd.south));
+        QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        QVERIFY(!win.w.isVisible());
+        QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("5"));
+    }
 }
 
 void TestRelocateCattle::navigationOpensTheWindow()

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "app/frmRanchly.h"
 #include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStyleOptionViewItem>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -109,6 +111,16 @@ QStringList texts(const QList<MessageService::Shown>& shown)
 const QString Question = QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
 const QString Removed = QStringLiteral("Ranchly - Removed Cattle: Cattle Removed");
 
+// The head count of a location in the home screen's herd summary.
+QString summaryTotal(const frmRanchly& home, const QString& location)
+{
+    const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == location)
+            return list->topLevelItem(i)->text(6);
+    return QStringLiteral("none");
+}
+
 } // namespace
 
 class TestRemoveNew : public QObject {
@@ -124,6 +136,7 @@ private slots:
     void messagesInTheirOrder();
     void captionResetOnLocationChangeNotOnApply();
     void failureInTheMiddleLeavesNothingChanged();
+    void homeSummaryFollowsRemovalOnly();
     void navigationOpensTheWindow();
 };
 
@@ -315,6 +328,33 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
     QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 0 AND SellPrice IS NULL AND SoldDate IS NULL")), 6);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.location->isEnabled());
+}
+
+void TestRemoveNew::homeSummaryFollowsRemovalOnly()
+{
+    Herd herd;
+    frmRanchly home;
+    QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
+    Window win;
+    win.choose(QStringLiteral("North"));
+    // A change behind the window's back shows only when the home screen reloads.
+    exec(QStringLiteral("UPDATE AnimalHeader SET PastureId = %1 WHERE Tag = '9'").arg(herd.north));
+    QTest::mouseClick(win.apply, Qt::LeftButton); // nothing ticked
+    MessageService::takeShown();
+    QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
+
+    win.tick(0);
+    win.tick(1);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    MessageService::takeShown();
+    QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("4")); // 6 there, 2 sold
+
+    // Close after only looking does not reload.
+    exec(QStringLiteral("UPDATE AnimalHeader SET DiedCheckBox = 1 WHERE Tag = '9'"));
+    win.choose(QStringLiteral("South"));
+    QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+    QVERIFY(!win.w.isVisible());
+    QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("4"));
 }
 
 void TestRemoveNew::navigationOpensTheWindow()
