@@ -79,30 +79,24 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     top->addWidget(prompt);
     top->addStretch(1);
 
-    auto* sold = new QGridLayout;
-    sold->addWidget(m_optSold, 0, 0, 1, 2);
-    sold->addWidget(lblPrice, 1, 0);
-    sold->addWidget(m_mebSold, 1, 1);
-    sold->addWidget(lblSoldDate, 2, 0);
-    sold->addWidget(m_soldDate, 2, 1);
-
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    auto* died = new QGridLayout;
-    died->addWidget(m_optDied, 0, 0, 1, 2);
-    died->addWidget(lblDiedDate, 2, 0);
-    died->addWidget(m_diedDate, 2, 1);
-    died->setRowMinimumHeight(1, m_mebSold->sizeHint().height());
-
-    auto* options = new QHBoxLayout;
-    options->addLayout(sold);
-    options->addSpacing(12);
-    options->addWidget(line);
-    options->addSpacing(12);
-    options->addLayout(died);
-    options->addStretch(1);
+    // Sold on the left, Died right of the line; the two date rows line up.
+    auto* options = new QGridLayout;
+    options->addWidget(m_optSold, 0, 0, 1, 2);
+    options->addWidget(lblPrice, 1, 0);
+    options->addWidget(m_mebSold, 1, 1);
+    options->addWidget(lblSoldDate, 2, 0);
+    options->addWidget(m_soldDate, 2, 1);
+    options->setColumnMinimumWidth(2, 12);
+    options->addWidget(line, 0, 3, 3, 1);
+    options->setColumnMinimumWidth(4, 12);
+    options->addWidget(m_optDied, 0, 5, 1, 2);
+    options->addWidget(lblDiedDate, 2, 5);
+    options->addWidget(m_diedDate, 2, 6);
+    options->setColumnStretch(7, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

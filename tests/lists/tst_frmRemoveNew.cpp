@@ -242,6 +242,7 @@ void TestRemoveNew::priceBoxKeysAndEnter()
     QCOMPARE(win.price->typedText(), QStringLiteral("450.5"));
     QTest::keyClick(win.price, Qt::Key_Return);
     QVERIFY(win.soldDate->hasFocus());
+    QCOMPARE(win.price->text(), QStringLiteral("$450.50"));
 }
 
 void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
