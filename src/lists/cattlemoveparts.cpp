@@ -54,6 +54,16 @@ QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* par
     return panel;
 }
 
+void tabChain(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome, const CheckedCattleList* list)
 {
     QString where;

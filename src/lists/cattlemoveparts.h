@@ -4,6 +4,7 @@
 #include "lists/core/cattlemoves.h"
 
 #include <QString>
+#include <initializer_list>
 
 class QComboBox;
 class QLabel;
@@ -26,6 +27,9 @@ void setUpLocationBox(QComboBox* box);
 QList<ListColumn> cattleColumns(const CheckedCattleList* list);
 // The list and its "Select All Animals" button on the list panel colour.
 QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
+
+// Tab moves through the controls in this order.
+void tabChain(std::initializer_list<QWidget*> controls);
 
 // What the user is told when a batch was rolled back; names the animal by
 // its tag when the list still shows it.

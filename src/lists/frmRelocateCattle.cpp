@@ -81,6 +81,8 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     connect(m_move, &QPushButton::clicked, this, &frmRelocateCattle::relocate);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
+    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_dcPasture, m_move, m_close});
+
     loadLocations();
     resize(760, 600);
     centreWindow(this);

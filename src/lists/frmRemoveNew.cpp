@@ -121,6 +121,9 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     connect(m_apply, &QPushButton::clicked, this, &frmRemoveNew::apply);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
+    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_optSold, m_mebSold, m_soldDate->picker(), m_optDied,
+                          m_diedDate->picker(), m_apply, m_close});
+
     m_optSold->setChecked(true);
     loadLocations();
     resize(760, 640);

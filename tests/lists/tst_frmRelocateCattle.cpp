@@ -139,6 +139,9 @@ void TestRelocateCattle::opensEmptyWithSixHeadings()
     QVERIFY(!win.current->isEditable());
     QVERIFY(!win.destination->isEditable());
     QCOMPARE(win.current->count(), 2);
+    // Tab goes from the current location to the list, and from the list's button to the destination.
+    QCOMPARE(win.current->nextInFocusChain(), static_cast<QWidget*>(win.list));
+    QCOMPARE(win.selectAll->nextInFocusChain(), static_cast<QWidget*>(win.destination));
     QCOMPARE(win.list->model()->columnCount(), 6);
     QStringList headings;
     for (int c = 0; c < 6; ++c)

@@ -155,6 +155,8 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
     QVERIFY(!win.location->isEditable());
     QCOMPARE(win.list->rowCount(), 0);
     QCOMPARE(win.list->model()->columnCount(), 6);
+    QCOMPARE(win.location->nextInFocusChain(), static_cast<QWidget*>(win.list));
+    QCOMPARE(win.price->nextInFocusChain(), static_cast<QWidget*>(win.soldDate));
 
     win.pick(win.died);
     QVERIFY(!win.price->isEnabled() && !win.soldDate->isEnabled());
