@@ -72,11 +72,14 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
             const QString text = m_descText->toPlainText();
             if (text.size() <= m_texts.descLimit)
                 return;
+            // Drop what was just typed or pasted beyond the limit: the
+            // characters before the cursor.
+            const int excess = int(text.size()) - m_texts.descLimit;
+            const int pos = std::max(excess, m_descText->textCursor().position());
+            const QSignalBlocker block(m_descText);
+            m_descText->setPlainText(text.left(pos - excess) + text.mid(pos));
             QTextCursor cursor = m_descText->textCursor();
-            const int pos = std::min<int>(cursor.position(), m_texts.descLimit);
-            m_descText->setPlainText(text.left(m_texts.descLimit));
-            cursor = m_descText->textCursor();
-            cursor.setPosition(pos);
+            cursor.setPosition(pos - excess);
             m_descText->setTextCursor(cursor);
         });
         m_desc = m_descText;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QtTest>
 #include <memory>
 
@@ -257,6 +258,15 @@ private slots:
         else
             QCOMPARE(QApplication::focusWidget(), child(w.get(), "txtDescription"));
         QCOMPARE(descOf(w.get()), QString(k.descLimit, QLatin1Char('d')));
+        if (window == "frmMedical") {
+            // Typing in the middle of a full box changes nothing.
+            auto* desc = child<QPlainTextEdit>(w.get(), "txtDescription");
+            QTextCursor c = desc->textCursor();
+            c.setPosition(3);
+            desc->setTextCursor(c);
+            QTest::keyClicks(desc, "xy");
+            QCOMPARE(descOf(w.get()), QString(k.descLimit, QLatin1Char('d')));
+        }
         click(w.get(), "cmdSave");
         QCOMPARE(herd.scalar(QStringLiteral("SELECT length(%1) FROM %2").arg(k.descField, k.table)),
                  QVariant(k.descLimit));
