@@ -2,6 +2,7 @@
 
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
+#include "register/frmAddBorn.h"
 #include "setup/frmBreed.h"
 #include "setup/frmFarmConfig.h"
 #include "setup/frmMedical.h"
@@ -53,6 +54,7 @@ Action actionFor(const QString& key)
     static const QHash<QString, Action> actions = {
         {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
         {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
+        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
         {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
         {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
         {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},

@@ -29,10 +29,11 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
     m_picker->hide();
     m_picker->installEventFilter(this);
 
-    // Box and picker take the same place; one of them shows.
+    // Box and picker take the same place, one of them showing, so the
+    // window keeps its size when they swap.
     const int width = m_picker->sizeHint().width();
-    m_box->setMinimumWidth(width);
-    m_picker->setMinimumWidth(width);
+    m_box->setFixedWidth(width);
+    m_picker->setFixedWidth(width);
     layout->addWidget(m_box, 1);
     layout->addWidget(m_picker, 1);
 
@@ -46,6 +47,12 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
         layout->addWidget(m_clear);
     }
     setFocusPolicy(Qt::NoFocus);
+}
+
+void DateBox::setCaption(const QString& caption)
+{
+    m_box->setAccessibleName(caption);
+    m_picker->setAccessibleName(caption);
 }
 
 void DateBox::setFocusColoured(bool on)

@@ -32,6 +32,9 @@ public:
     QPushButton* clearButton() const { return m_clear; } // null without CLR
 
     void setOpening(Opening opening) { m_opening = opening; }
+    // Names the picker for screen readers after the field's label (the box
+    // itself has the label as its buddy).
+    void setCaption(const QString& caption);
     // Light cyan on the picker while it has the focus.
     void setFocusColoured(bool on);
     // Where the focus goes after "CLR" (and the Enter key in the picker).

@@ -1,0 +1,37 @@
+#include "frmAddDam.h"
+
+#include "lists/checkedcattlelist.h"
+#include "widgets/windowopener.h"
+
+frmAddDam::frmAddDam(QWidget* parent)
+    : ParentPicker(QStringLiteral("frmAddDam"), QStringLiteral("lvDam"), AppContext::instance().chosenDam, parent)
+{
+    setWindowTitle(QStringLiteral("Select Dam"));
+    list()->setAccessibleName(QStringLiteral("Dams"));
+
+    // BuildDamSire
+    CheckedCattleList* lv = list();
+    lv->setColumns({{QStringLiteral("Tag"), ListColumn::Text, lv->twips(900)},
+                    {QStringLiteral("Id"), ListColumn::Text, lv->twips(700)},
+                    {QStringLiteral("Description"), ListColumn::Text, lv->twips(4600)},
+                    {QStringLiteral("DOB"), ListColumn::Date, lv->twips(1300)}});
+    lv->setMinimumSize(lv->twips(7800), lv->twips(4000));
+
+    BuildSire();
+    finishLoad();
+}
+
+void frmAddDam::BuildSire()
+{
+    list()->setEnabled(true);
+    list()->fill(QStringLiteral("SELECT Tag, DOB, Description, animalid FROM QueryDam"), {},
+                 {QStringLiteral("Tag"), QStringLiteral("animalid"), QStringLiteral("Description"),
+                  QStringLiteral("DOB")});
+}
+
+ParentChoice frmAddDam::choose(QWidget* parent)
+{
+    frmAddDam picker(parent);
+    WindowOpener::exec(&picker);
+    return AppContext::instance().chosenDam;
+}
