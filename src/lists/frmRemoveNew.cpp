@@ -187,12 +187,13 @@ void frmRemoveNew::apply()
         // An empty box means no price; text that is no amount is refused
         // before anything is written.
         if (!m_mebSold->isEmpty()) {
-            const std::optional<Money> price = m_mebSold->value();
+            QString why;
+            const std::optional<Money> price = m_mebSold->value(&why);
             if (!price) {
                 MessageService::inform(
-                    QStringLiteral("\"%1\" is not an amount. Please enter the Price Each as a number "
-                                   "such as 450 or 450.00, or leave the box empty for no price.")
-                        .arg(m_mebSold->typedText()),
+                    QStringLiteral("The Price Each cannot be used: %1. Please enter a price such as 450 or "
+                                   "450.00, or leave the box empty for no price.")
+                        .arg(why),
                     QStringLiteral("Ranchly - Remove Cattle"), MessageService::Warning, this);
                 m_mebSold->setFocus();
                 return;

@@ -256,11 +256,20 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
     win.typePrice(QStringLiteral("4..5"));
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(texts(MessageService::takeShown()),
-             QStringList{QStringLiteral("Ranchly - Remove Cattle: \"4..5\" is not an amount. Please enter the "
-                                        "Price Each as a number such as 450 or 450.00, or leave the box empty "
-                                        "for no price.")});
+             QStringList{QStringLiteral("Ranchly - Remove Cattle: The Price Each cannot be used: \"4..5\" has "
+                                        "more than one decimal point. Please enter a price such as 450 or 450.00, "
+                                        "or leave the box empty for no price.")});
     QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1")), 0);
     QCOMPARE(win.list->tickedRows(), QList<int>{0});
+
+    // Fifteen nines do not fit an amount.
+    win.price->clear();
+    win.typePrice(QStringLiteral("999999999999999"));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(MessageService::takeShown().value(0).text,
+             QStringLiteral("The Price Each cannot be used: \"999999999999999\" is too large an amount. Please "
+                            "enter a price such as 450 or 450.00, or leave the box empty for no price."));
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1")), 0);
 
     // The same text does not matter when the animals died.
     win.pick(win.died);
