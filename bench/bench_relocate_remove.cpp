@@ -20,8 +20,7 @@ struct Herd {
     bool ok = false;
 };
 
-Herd& herd()
-{
+Herd& herd() {
     static Herd h;
     static bool loaded = false;
     if (loaded)
@@ -33,8 +32,9 @@ Herd& herd()
         return h;
     h.file = Database::pathFor(folder);
     QSqlQuery q(Database::connection());
-    q.exec(QStringLiteral("SELECT PastureId FROM AnimalHeader WHERE SoldCheckbox = 0 AND DiedCheckBox = 0 "
-                          "GROUP BY PastureId ORDER BY COUNT(*) DESC"));
+    q.exec(QStringLiteral(
+        "SELECT PastureId FROM AnimalHeader WHERE SoldCheckbox = 0 AND DiedCheckBox = 0 "
+        "GROUP BY PastureId ORDER BY COUNT(*) DESC"));
     QList<qint64> pastures;
     while (q.next())
         pastures << q.value(0).toLongLong();
@@ -54,18 +54,18 @@ Herd& herd()
     return h;
 }
 
-QString inOneTransaction(const QString& statements) { return "BEGIN;\n" + statements + "COMMIT;"; }
+QString inOneTransaction(const QString& statements) {
+    return "BEGIN;\n" + statements + "COMMIT;";
+}
 
-QString idList(const QList<qint64>& ids)
-{
+QString idList(const QList<qint64>& ids) {
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);
     return texts.join(QLatin1Char(','));
 }
 
-void BM_Relocate5000(benchmark::State& state)
-{
+void BM_Relocate5000(benchmark::State& state) {
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");
@@ -90,32 +90,35 @@ void BM_Relocate5000(benchmark::State& state)
         const QString back = QString::number(there ? h.to : h.from);
         QString sql;
         for (qint64 id : h.ids)
-            sql += QStringLiteral("UPDATE AnimalLookup SET AnimalID = %1;\n"
-                                  "SELECT AnimalId FROM QueryAniimalHeader;\n"
-                                  "UPDATE QueryAniimalHeader SET PastureId = %2 WHERE AnimalId = %1;\n")
+            sql += QStringLiteral(
+                       "UPDATE AnimalLookup SET AnimalID = %1;\n"
+                       "SELECT AnimalId FROM QueryAniimalHeader;\n"
+                       "UPDATE QueryAniimalHeader SET PastureId = %2 WHERE AnimalId = %1;\n")
                        .arg(id)
                        .arg(back);
         shell += sqliteShellSeconds(h.file, inOneTransaction(sql), 1);
         state.ResumeTiming();
     }
-    reportAgainstShell(state, program / double(state.iterations()), shell / double(state.iterations()));
+    reportAgainstShell(state, program / double(state.iterations()),
+                       shell / double(state.iterations()));
 }
 
-void BM_Sell5000(benchmark::State& state)
-{
+void BM_Sell5000(benchmark::State& state) {
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");
         return;
     }
-    const QString reset = QStringLiteral("UPDATE AnimalHeader SET SoldCheckbox = 0, SellPrice = NULL, "
-                                         "SoldDate = NULL WHERE AnimalId IN (%1);")
-                              .arg(idList(h.ids));
+    const QString reset =
+        QStringLiteral("UPDATE AnimalHeader SET SoldCheckbox = 0, SellPrice = NULL, "
+                       "SoldDate = NULL WHERE AnimalId IN (%1);")
+            .arg(idList(h.ids));
     QString sell;
     for (qint64 id : h.ids)
-        sell += QStringLiteral("UPDATE AnimalHeader SET SellPrice = 4500000, SoldDate = '2026-10-05', "
-                               "SoldCheckbox = 1 WHERE AnimalId = %1;\n")
-                    .arg(id);
+        sell +=
+            QStringLiteral("UPDATE AnimalHeader SET SellPrice = 4500000, SoldDate = '2026-10-05', "
+                           "SoldCheckbox = 1 WHERE AnimalId = %1;\n")
+                .arg(id);
     double program = 0, shell = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -134,11 +137,11 @@ void BM_Sell5000(benchmark::State& state)
         sqliteShellSeconds(h.file, QString(), 1, reset); // active again for the next round
         state.ResumeTiming();
     }
-    reportAgainstShell(state, program / double(state.iterations()), shell / double(state.iterations()));
+    reportAgainstShell(state, program / double(state.iterations()),
+                       shell / double(state.iterations()));
 }
 
-void BM_ListLocation(benchmark::State& state)
-{
+void BM_ListLocation(benchmark::State& state) {
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");
@@ -157,7 +160,8 @@ void BM_ListLocation(benchmark::State& state)
         program += s;
     }
     state.counters["rows"] = double(rows);
-    reportAgainstShell(state, program / double(state.iterations()), sqliteShellSeconds(h.file, sql + ";"));
+    reportAgainstShell(state, program / double(state.iterations()),
+                       sqliteShellSeconds(h.file, sql + ";"));
 }
 
 } // namespace

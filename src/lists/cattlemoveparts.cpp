@@ -10,8 +10,7 @@
 
 namespace CattleMoveParts {
 
-QLabel* heading(const QString& text, QWidget* parent)
-{
+QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("lblHeading"));
     QFont f = label->font();
@@ -22,16 +21,14 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-void setUpLocationBox(QComboBox* box)
-{
+void setUpLocationBox(QComboBox* box) {
     box->setEditable(false);
     box->setMinimumContentsLength(24);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FocusColour::install(box);
 }
 
-QList<ListColumn> cattleColumns(const CheckedCattleList* list)
-{
+QList<ListColumn> cattleColumns(const CheckedCattleList* list) {
     return {{QStringLiteral("Tag")},
             {QStringLiteral("Type")},
             {QStringLiteral("Breed")},
@@ -40,8 +37,7 @@ QList<ListColumn> cattleColumns(const CheckedCattleList* list)
             {QStringLiteral("AnimalID"), ListColumn::Number}};
 }
 
-QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent)
-{
+QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent) {
     auto* panel = new QWidget(parent);
     FocusColour::setBackground(panel, Colours::ListPanel);
     auto* layout = new QVBoxLayout(panel);
@@ -54,8 +50,7 @@ QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* par
     return panel;
 }
 
-void tabChain(std::initializer_list<QWidget*> controls)
-{
+void tabChain(std::initializer_list<QWidget*> controls) {
     QWidget* previous = nullptr;
     for (QWidget* w : controls) {
         if (previous)
@@ -64,12 +59,13 @@ void tabChain(std::initializer_list<QWidget*> controls)
     }
 }
 
-QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome, const CheckedCattleList* list)
-{
+QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
+                     const CheckedCattleList* list) {
     QString where;
     if (outcome.failedAnimal != 0) {
         const int row = list->findKey(outcome.failedAnimal);
-        where = row >= 0 ? QStringLiteral("The animal with tag \"%1\" (AnimalID %2) could not be stored: %3.")
+        where = row >= 0 ? QStringLiteral(
+                               "The animal with tag \"%1\" (AnimalID %2) could not be stored: %3.")
                                .arg(list->text(row, 0))
                                .arg(outcome.failedAnimal)
                                .arg(outcome.error)
@@ -83,7 +79,11 @@ QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcom
         .arg(pastVerb, where);
 }
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
 } // namespace CattleMoveParts

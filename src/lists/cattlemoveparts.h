@@ -14,10 +14,10 @@ class QWidget;
 // What Relocate Cattle and Remove Cattle share on screen.
 namespace CattleMoveParts {
 
-inline const QString LocationsSql = QStringLiteral(
-    "SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc "
-    "FROM Pasture "
-    "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId");
+inline const QString LocationsSql =
+    QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc "
+                   "FROM Pasture "
+                   "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId");
 
 // The window's heading line.
 QLabel* heading(const QString& text, QWidget* parent);
@@ -33,7 +33,8 @@ void tabChain(std::initializer_list<QWidget*> controls);
 
 // What the user is told when a batch was rolled back; names the animal by
 // its tag when the list still shows it.
-QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome, const CheckedCattleList* list);
+QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
+                     const CheckedCattleList* list);
 
 // The hourglass while a batch is written.
 class WaitCursor {

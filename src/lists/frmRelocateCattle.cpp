@@ -1,12 +1,12 @@
 #include "frmRelocateCattle.h"
 
 #include "app/frmRanchly.h"
+#include "cattlemoveparts.h"
 #include "checkedcattlelist.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
 #include "db/datasource.h"
 #include "locationprompt.h"
-#include "cattlemoveparts.h"
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
@@ -22,8 +22,7 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
       m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
       m_selectAll(new QPushButton(SelectAll::SelectCaption, this)),
       m_move(new QPushButton(QStringLiteral("&Relocate Cattle"), this)),
-      m_close(new QPushButton(QStringLiteral("&Close"), this))
-{
+      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
     setObjectName(QStringLiteral("frmRelocateCattle"));
     setWindowTitle(QString());
     FocusColour::setBackground(this, Colours::Window);
@@ -42,9 +41,11 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     QLabel* arrow = LocationPrompt::makeArrow(this);
     QLabel* prompt = LocationPrompt::makeLabel(this);
     auto* lblTick = new QLabel(
-        QStringLiteral("Place a check in the box next to the animals that you want to relocate."), this);
+        QStringLiteral("Place a check in the box next to the animals that you want to relocate."),
+        this);
     auto* lblDestination = new QLabel(
-        QStringLiteral("Choose the &desired Location Below and then Click \" Relocate Cattle \""), this);
+        QStringLiteral("Choose the &desired Location Below and then Click \" Relocate Cattle \""),
+        this);
     lblDestination->setBuddy(m_dcPasture);
 
     m_list->setColumns(CattleMoveParts::cattleColumns(m_list));
@@ -74,10 +75,13 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     layout->addLayout(destination);
     layout->addLayout(buttons);
 
-    m_prompt = new LocationPrompt(arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
+    m_prompt = new LocationPrompt(
+        arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
 
-    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this, &frmRelocateCattle::currentLocationChosen);
-    connect(m_selectAll, &QPushButton::clicked, this, [this] { SelectAll::toggle(m_list, m_selectAll); });
+    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this,
+            &frmRelocateCattle::currentLocationChosen);
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { SelectAll::toggle(m_list, m_selectAll); });
     connect(m_move, &QPushButton::clicked, this, &frmRelocateCattle::relocate);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -88,8 +92,7 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     centreWindow(this);
 }
 
-void frmRelocateCattle::loadLocations()
-{
+void frmRelocateCattle::loadLocations() {
     DataSource locations;
     locations.setRecordSource(CattleMoveParts::LocationsSql);
     locations.refresh();
@@ -103,8 +106,7 @@ void frmRelocateCattle::loadLocations()
     }
 }
 
-void frmRelocateCattle::currentLocationChosen(int index)
-{
+void frmRelocateCattle::currentLocationChosen(int index) {
     if (index < 0 || m_cmbPasture->currentText().isEmpty())
         return;
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
@@ -115,16 +117,14 @@ void frmRelocateCattle::currentLocationChosen(int index)
     ResetSelectAllButton(m_selectAll);
 }
 
-void frmRelocateCattle::MooMove()
-{
+void frmRelocateCattle::MooMove() {
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
     m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
 }
 
-void frmRelocateCattle::relocate()
-{
+void frmRelocateCattle::relocate() {
     const QList<qint64> ticked = m_list->tickedKeys();
     if (ticked.isEmpty()) {
         MessageService::inform(QStringLiteral("Please Check an Animal to Relocate"),
@@ -138,21 +138,24 @@ void frmRelocateCattle::relocate()
         return;
     }
     if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to move your cattle?"),
-                                  QStringLiteral("Ranchly - Move Cattle"), MessageService::NoIcon, this))
+                                  QStringLiteral("Ranchly - Move Cattle"), MessageService::NoIcon,
+                                  this))
         return;
 
     QString failure;
     {
         const CattleMoveParts::WaitCursor wait;
         m_dcPasture->setEnabled(false);
-        const CattleMoves::Outcome out = CattleMoves::relocate(ticked, m_dcPasture->currentData().toLongLong());
+        const CattleMoves::Outcome out =
+            CattleMoves::relocate(ticked, m_dcPasture->currentData().toLongLong());
         if (!out.ok)
             failure = CattleMoveParts::batchFailure(QStringLiteral("moved"), out, m_list);
         MooMove();
         m_dcPasture->setEnabled(true);
     }
     if (!failure.isEmpty()) {
-        MessageService::inform(failure, QStringLiteral("Ranchly - Move Cattle"), MessageService::Warning, this);
+        MessageService::inform(failure, QStringLiteral("Ranchly - Move Cattle"),
+                               MessageService::Warning, this);
         return;
     }
     MessageService::inform(QStringLiteral("Moved Cattle"), QStringLiteral("Ranchly - Moved Cattle"),
@@ -161,8 +164,7 @@ void frmRelocateCattle::relocate()
         home->frmReload();
 }
 
-void frmRelocateCattle::done(int result)
-{
+void frmRelocateCattle::done(int result) {
     if (auto* home = frmRanchly::instance())
         home->frmReload();
     QDialog::done(result);

@@ -33,11 +33,12 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
       m_optSold(new QRadioButton(QStringLiteral("Cattle &Sold"), this)),
       m_optDied(new QRadioButton(QStringLiteral("Cattle &Died"), this)),
       m_mebSold(new NumberBox(QStringLiteral("mebSold"), MoneyFormat::Entry, 15, this)),
-      m_soldDate(new DateBox(QStringLiteral("txtSoldDate"), QStringLiteral("DTPicker1"), QString(), this)),
-      m_diedDate(new DateBox(QStringLiteral("txtDiedDate"), QStringLiteral("DTPicker2"), QString(), this)),
+      m_soldDate(
+          new DateBox(QStringLiteral("txtSoldDate"), QStringLiteral("DTPicker1"), QString(), this)),
+      m_diedDate(
+          new DateBox(QStringLiteral("txtDiedDate"), QStringLiteral("DTPicker2"), QString(), this)),
       m_apply(new QPushButton(QStringLiteral("&Apply"), this)),
-      m_close(new QPushButton(QStringLiteral("&Close"), this))
-{
+      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
     setObjectName(QStringLiteral("frmRemoveNew"));
     setWindowTitle(QString());
     FocusColour::setBackground(this, Colours::Window);
@@ -61,8 +62,10 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     lblLocation->setBuddy(m_cmbPasture);
     QLabel* arrow = LocationPrompt::makeArrow(this);
     QLabel* prompt = LocationPrompt::makeLabel(this);
-    auto* lblTick = new QLabel(QStringLiteral("Place a check in the box next to the Cattle to be removed."), this);
-    auto* lblOption = new QLabel(QStringLiteral("Choose an option below and then press Apply."), this);
+    auto* lblTick = new QLabel(
+        QStringLiteral("Place a check in the box next to the Cattle to be removed."), this);
+    auto* lblOption =
+        new QLabel(QStringLiteral("Choose an option below and then press Apply."), this);
     auto* lblPrice = new QLabel(QStringLiteral("&Price Each"), this);
     lblPrice->setBuddy(m_mebSold);
     auto* lblSoldDate = new QLabel(QStringLiteral("Da&te"), this);
@@ -112,17 +115,21 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     layout->addLayout(options);
     layout->addLayout(buttons);
 
-    m_prompt = new LocationPrompt(arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
+    m_prompt = new LocationPrompt(
+        arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
 
     EnterChain::link(m_mebSold, m_soldDate->picker());
-    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this, &frmRemoveNew::currentLocationChosen);
-    connect(m_selectAll, &QPushButton::clicked, this, [this] { SelectAll::toggle(m_list, m_selectAll); });
+    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this,
+            &frmRemoveNew::currentLocationChosen);
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { SelectAll::toggle(m_list, m_selectAll); });
     connect(m_optSold, &QRadioButton::toggled, this, &frmRemoveNew::optionChosen);
     connect(m_apply, &QPushButton::clicked, this, &frmRemoveNew::apply);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
-    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_optSold, m_mebSold, m_soldDate->picker(), m_optDied,
-                          m_diedDate->picker(), m_apply, m_close});
+    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_optSold, m_mebSold,
+                               m_soldDate->picker(), m_optDied, m_diedDate->picker(), m_apply,
+                               m_close});
 
     m_optSold->setChecked(true);
     loadLocations();
@@ -130,8 +137,7 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     centreWindow(this);
 }
 
-void frmRemoveNew::loadLocations()
-{
+void frmRemoveNew::loadLocations() {
     DataSource locations;
     locations.setRecordSource(CattleMoveParts::LocationsSql);
     locations.refresh();
@@ -143,8 +149,7 @@ void frmRemoveNew::loadLocations()
     m_cmbPasture->setCurrentIndex(-1);
 }
 
-void frmRemoveNew::currentLocationChosen(int index)
-{
+void frmRemoveNew::currentLocationChosen(int index) {
     if (index < 0 || m_cmbPasture->currentText().isEmpty())
         return;
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
@@ -155,8 +160,7 @@ void frmRemoveNew::currentLocationChosen(int index)
     ResetSelectAllButton(m_selectAll);
 }
 
-void frmRemoveNew::optionChosen()
-{
+void frmRemoveNew::optionChosen() {
     const bool sold = m_optSold->isChecked();
     m_soldDate->setEnabled(sold);
     m_mebSold->setEnabled(sold);
@@ -165,16 +169,14 @@ void frmRemoveNew::optionChosen()
     m_diedDate->setEnabled(!sold);
 }
 
-void frmRemoveNew::ViewCattle()
-{
+void frmRemoveNew::ViewCattle() {
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
     m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
 }
 
-void frmRemoveNew::apply()
-{
+void frmRemoveNew::apply() {
     if (m_cmbPasture->currentIndex() < 0) {
         MessageService::inform(QStringLiteral("Please Fill in the Pasture Box First"),
                                QStringLiteral("Ranchly - Pasture"), MessageService::NoIcon, this);
@@ -191,8 +193,9 @@ void frmRemoveNew::apply()
             const std::optional<Money> price = m_mebSold->value(&why);
             if (!price) {
                 MessageService::inform(
-                    QStringLiteral("The Price Each cannot be used: %1. Please enter a price such as 450 or "
-                                   "450.00, or leave the box empty for no price.")
+                    QStringLiteral(
+                        "The Price Each cannot be used: %1. Please enter a price such as 450 or "
+                        "450.00, or leave the box empty for no price.")
                         .arg(why),
                     QStringLiteral("Ranchly - Remove Cattle"), MessageService::Warning, this);
                 m_mebSold->setFocus();
@@ -205,13 +208,15 @@ void frmRemoveNew::apply()
         order.date = m_diedDate->date();
     }
     if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to remove your cattle?"),
-                                  QStringLiteral("Ranchly - Remove Cattle"), MessageService::NoIcon, this))
+                                  QStringLiteral("Ranchly - Remove Cattle"), MessageService::NoIcon,
+                                  this))
         return;
 
     const QList<qint64> ticked = m_list->tickedKeys();
     if (ticked.isEmpty()) {
-        MessageService::inform(QStringLiteral("No Cattle Selected, Please Select Cattle to Remove."),
-                               QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon, this);
+        MessageService::inform(
+            QStringLiteral("No Cattle Selected, Please Select Cattle to Remove."),
+            QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon, this);
         return;
     }
 
@@ -226,11 +231,13 @@ void frmRemoveNew::apply()
         m_cmbPasture->setEnabled(true);
     }
     if (!failure.isEmpty()) {
-        MessageService::inform(failure, QStringLiteral("Ranchly - Remove Cattle"), MessageService::Warning, this);
+        MessageService::inform(failure, QStringLiteral("Ranchly - Remove Cattle"),
+                               MessageService::Warning, this);
         return;
     }
-    MessageService::inform(QStringLiteral("Cattle Removed"), QStringLiteral("Ranchly - Removed Cattle"),
-                           MessageService::NoIcon, this);
+    MessageService::inform(QStringLiteral("Cattle Removed"),
+                           QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon,
+                           this);
     if (auto* home = frmRanchly::instance())
         home->frmReload();
 }

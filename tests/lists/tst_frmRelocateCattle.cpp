@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
+#include "app/frmRanchly.h"
+#include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "lists/checkedcattlelist.h"
 #include "lists/frmRelocateCattle.h"
-#include "app/frmRanchly.h"
-#include "app/navigation.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
@@ -18,8 +18,7 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
+void exec(const QString& sql) {
     QSqlQuery q(Database::connection());
     QVERIFY2(q.exec(sql), qPrintable(sql));
 }
@@ -30,8 +29,7 @@ struct Herd {
     TestHerd db;
     qint64 north = 0, south = 0;
     QList<qint64> ids; // tags 1..5
-    Herd()
-    {
+    Herd() {
         north = db.addPasture(QStringLiteral("North"), QStringLiteral("a"));
         south = db.addPasture(QStringLiteral("South"), QStringLiteral("b"));
         const qint64 breed = db.addBreed(QStringLiteral("Angus"));
@@ -41,9 +39,11 @@ struct Herd {
         db.addAnimal(QStringLiteral("dead"), 1, breed, north, 2);
         db.addAnimal(QStringLiteral("9"), 1, breed, south);
     }
-    int countIn(qint64 pasture) const
-    {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"), {pasture}).toInt();
+    int countIn(qint64 pasture) const {
+        return db
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"),
+                    {pasture})
+            .toInt();
     }
 };
 
@@ -59,29 +59,26 @@ struct Window {
           destination(w.findChild<QComboBox*>(QStringLiteral("dcPasture"))),
           list(w.findChild<CheckedCattleList*>(QStringLiteral("ListView1"))),
           selectAll(w.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"))),
-          move(w.findChild<QPushButton*>(QStringLiteral("cmdMoveMoo")))
-    {
+          move(w.findChild<QPushButton*>(QStringLiteral("cmdMoveMoo"))) {
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qWarning("window not exposed");
     }
-    static void choose(QComboBox* box, const QString& name)
-    {
+    static void choose(QComboBox* box, const QString& name) {
         const int i = box->findText(name);
         QVERIFY2(i >= 0, qPrintable(name));
         box->setCurrentIndex(i);
     }
-    void tick(int row)
-    {
+    void tick(int row) {
         QStyleOptionViewItem opt;
         opt.initFrom(list);
         opt.rect = list->visualRect(list->model()->index(row, 0));
         opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+        const QRect box =
+            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
-    QStringList tags() const
-    {
+    QStringList tags() const {
         QStringList out;
         for (int r = 0; r < list->rowCount(); ++r)
             out << list->text(r, 0);
@@ -89,20 +86,19 @@ struct Window {
     }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown)
-{
+QStringList texts(const QList<MessageService::Shown>& shown) {
     QStringList out;
     for (const auto& m : shown)
         out << m.title + QStringLiteral(": ") + m.text;
     return out;
 }
 
-const QString Question = QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");
+const QString Question =
+    QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");
 const QString Moved = QStringLiteral("Ranchly - Moved Cattle: Moved Cattle");
 
 // The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location)
-{
+QString summaryTotal(const frmRanchly& home, const QString& location) {
     const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     for (int i = 0; list && i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(0) == location)
@@ -127,8 +123,7 @@ private slots:
     void navigationOpensTheWindow();
 };
 
-void TestRelocateCattle::opensEmptyWithSixHeadings()
-{
+void TestRelocateCattle::opensEmptyWithSixHeadings() {
     Herd herd;
     AppContext::instance().selectedAnimalId = 12;
     Window win;
@@ -139,7 +134,8 @@ void TestRelocateCattle::opensEmptyWithSixHeadings()
     QVERIFY(!win.current->isEditable());
     QVERIFY(!win.destination->isEditable());
     QCOMPARE(win.current->count(), 2);
-    // Tab goes from the current location to the list, and from the list's button to the destination.
+    // Tab goes from the current location to the list, and from the list's button to the
+    // destination.
     QCOMPARE(win.current->nextInFocusChain(), static_cast<QWidget*>(win.list));
     QCOMPARE(win.selectAll->nextInFocusChain(), static_cast<QWidget*>(win.destination));
     QCOMPARE(win.list->model()->columnCount(), 6);
@@ -154,8 +150,7 @@ void TestRelocateCattle::opensEmptyWithSixHeadings()
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
 }
 
-void TestRelocateCattle::movesThreeTickedAnimals()
-{
+void TestRelocateCattle::movesThreeTickedAnimals() {
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET Color = 'red', DOB = '2024-04-01'"));
     exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
@@ -181,8 +176,11 @@ void TestRelocateCattle::movesThreeTickedAnimals()
     QCOMPARE(written, (QList<qint64>{herd.ids[4], herd.ids[2], herd.ids[1]}));
     QCOMPARE(herd.countIn(herd.south), 4);
     QCOMPARE(herd.countIn(herd.north), 4); // two active, one sold, one dead
-    QCOMPARE(herd.db.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE Color = 'red' "
-                                           "AND DOB = '2024-04-01'")).toInt(), 8);
+    QCOMPARE(herd.db
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE Color = 'red' "
+                                        "AND DOB = '2024-04-01'"))
+                 .toInt(),
+             8);
 
     // The list: the two left, still sorted, nothing ticked, the headings once.
     QCOMPARE(win.tags(), (QStringList{"4", "1"}));
@@ -192,8 +190,7 @@ void TestRelocateCattle::movesThreeTickedAnimals()
     QCOMPARE(win.destination->currentText(), QStringLiteral("South"));
 }
 
-void TestRelocateCattle::destinationEqualToCurrentLocation()
-{
+void TestRelocateCattle::destinationEqualToCurrentLocation() {
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -205,8 +202,7 @@ void TestRelocateCattle::destinationEqualToCurrentLocation()
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
 }
 
-void TestRelocateCattle::refusesBeforeWriting()
-{
+void TestRelocateCattle::refusesBeforeWriting() {
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -217,8 +213,9 @@ void TestRelocateCattle::refusesBeforeWriting()
 
     win.tick(0);
     QTest::mouseClick(win.move, Qt::LeftButton);
-    QCOMPARE(texts(MessageService::takeShown()),
-             QStringList{QStringLiteral("Ranchly - Location: Please Fill in the Location Box First")});
+    QCOMPARE(
+        texts(MessageService::takeShown()),
+        QStringList{QStringLiteral("Ranchly - Location: Please Fill in the Location Box First")});
 
     Window::choose(win.destination, QStringLiteral("South"));
     MessageService::queueAnswer(QMessageBox::No);
@@ -230,8 +227,7 @@ void TestRelocateCattle::refusesBeforeWriting()
     QCOMPARE(win.list->tickedRows(), QList<int>{0});
 }
 
-void TestRelocateCattle::captionResetOnLocationChangeNotOnMove()
-{
+void TestRelocateCattle::captionResetOnLocationChangeNotOnMove() {
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -249,10 +245,10 @@ void TestRelocateCattle::captionResetOnLocationChangeNotOnMove()
     QCOMPARE(win.list->rowCount(), 6);
 }
 
-void TestRelocateCattle::apostropheAndLargeLocationIds()
-{
+void TestRelocateCattle::apostropheAndLargeLocationIds() {
     Herd herd;
-    exec(QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (6000000000, 'O''Brien''s Lot')"));
+    exec(QStringLiteral(
+        "INSERT INTO Pasture (PastureId, PastureName) VALUES (6000000000, 'O''Brien''s Lot')"));
     exec(QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Creek')"));
     exec(QStringLiteral("UPDATE AnimalHeader SET PastureId = 40000 WHERE Tag = '9'"));
     Window win;
@@ -268,15 +264,15 @@ void TestRelocateCattle::apostropheAndLargeLocationIds()
     QCOMPARE(win.tags(), QStringList{QStringLiteral("9")});
 }
 
-void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
-{
+void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged() {
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
     // The third animal of the list cannot be stored.
-    exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader WHEN OLD.AnimalId = %1 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+    exec(QStringLiteral(
+             "CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader WHEN OLD.AnimalId = %1 "
+             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
              .arg(herd.ids[2]));
     Window::choose(win.destination, QStringLiteral("South"));
     QTest::mouseClick(win.move, Qt::LeftButton);
@@ -284,10 +280,11 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
     const QList<MessageService::Shown> shown = MessageService::takeShown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].title, QStringLiteral("Ranchly - Move Cattle"));
-    QCOMPARE(shown[1].text, QStringLiteral("The cattle were not moved.\n\n"
-                                           "The animal with tag \"3\" (AnimalID %1) could not be stored: "
-                                           "disk I/O error.\n\nNothing was changed. Please try again.")
-                                .arg(herd.ids[2]));
+    QCOMPARE(shown[1].text,
+             QStringLiteral("The cattle were not moved.\n\n"
+                            "The animal with tag \"3\" (AnimalID %1) could not be stored: "
+                            "disk I/O error.\n\nNothing was changed. Please try again.")
+                 .arg(herd.ids[2]));
     QCOMPARE(herd.countIn(herd.north), 7);
     QCOMPARE(herd.countIn(herd.south), 1);
     QCOMPARE(herd.db.scalar(QStringLiteral("SELECT AnimalID FROM AnimalLookup")).toInt(), 0);
@@ -295,8 +292,7 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
     QVERIFY(win.destination->isEnabled());
 }
 
-void TestRelocateCattle::homeSummaryFollowsMoveAndClose()
-{
+void TestRelocateCattle::homeSummaryFollowsMoveAndClose() {
     Herd herd;
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
@@ -315,15 +311,16 @@ void TestRelocateCattle::homeSummaryFollowsMoveAndClose()
         QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("4"));
 
         // Close reloads again: a change made meanwhile shows.
-        exec(QStringLiteral("UPDATE AnimalHeader SET PastureId = %1 WHERE Tag = '4'").arg(herd.south));
-        QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("cmdClose")), Qt::LeftButton);
+        exec(QStringLiteral("UPDATE AnimalHeader SET PastureId = %1 WHERE Tag = '4'")
+                 .arg(herd.south));
+        QTest::mouseClick(win.w.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                          Qt::LeftButton);
         QVERIFY(!win.w.isVisible());
         QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("5"));
     }
 }
 
-void TestRelocateCattle::navigationOpensTheWindow()
-{
+void TestRelocateCattle::navigationOpensTheWindow() {
     Herd herd;
     QString opened;
     WindowOpener::setRunner([&](QDialog* d) {

@@ -22,8 +22,7 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
+void exec(const QString& sql) {
     QSqlQuery q(Database::connection());
     QVERIFY2(q.exec(sql), qPrintable(sql));
 }
@@ -33,8 +32,7 @@ struct Herd {
     TestHerd db;
     qint64 north = 0, south = 0;
     QList<qint64> ids;
-    Herd()
-    {
+    Herd() {
         Clock::setToday(QDate(2026, 12, 13));
         north = db.addPasture(QStringLiteral("North"));
         south = db.addPasture(QStringLiteral("South"));
@@ -43,9 +41,9 @@ struct Herd {
             ids << db.addAnimal(QString::number(tag), 1, breed, north);
         db.addAnimal(QStringLiteral("9"), 1, breed, south);
     }
-    int count(const QString& where, const QVariantList& binds = {}) const
-    {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE ") + where, binds).toInt();
+    int count(const QString& where, const QVariantList& binds = {}) const {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE ") + where, binds)
+            .toInt();
     }
 };
 
@@ -60,39 +58,35 @@ struct Window {
     QDateEdit* soldDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
     QDateEdit* diedDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
     QPushButton* apply = w.findChild<QPushButton*>(QStringLiteral("cmdApply"));
-    Window()
-    {
+    Window() {
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qWarning("window not exposed");
     }
-    void choose(const QString& name)
-    {
+    void choose(const QString& name) {
         const int i = location->findText(name);
         QVERIFY2(i >= 0, qPrintable(name));
         location->setCurrentIndex(i);
     }
-    void tick(int row)
-    {
+    void tick(int row) {
         QStyleOptionViewItem opt;
         opt.initFrom(list);
         opt.rect = list->visualRect(list->model()->index(row, 0));
         opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+        const QRect box =
+            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
     // Clicks an option on its round indicator.
-    void pick(QRadioButton* option)
-    {
-        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(option->iconSize().width() / 2 + 2, option->height() / 2));
+    void pick(QRadioButton* option) {
+        QTest::mouseClick(option, Qt::LeftButton, {},
+                          QPoint(option->iconSize().width() / 2 + 2, option->height() / 2));
     }
-    void typePrice(const QString& text)
-    {
+    void typePrice(const QString& text) {
         price->setFocus();
         QTest::keyClicks(price, text);
     }
-    QStringList tags() const
-    {
+    QStringList tags() const {
         QStringList out;
         for (int r = 0; r < list->rowCount(); ++r)
             out << list->text(r, 0);
@@ -100,20 +94,19 @@ struct Window {
     }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown)
-{
+QStringList texts(const QList<MessageService::Shown>& shown) {
     QStringList out;
     for (const auto& m : shown)
         out << m.title + QStringLiteral(": ") + m.text;
     return out;
 }
 
-const QString Question = QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
+const QString Question =
+    QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
 const QString Removed = QStringLiteral("Ranchly - Removed Cattle: Cattle Removed");
 
 // The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location)
-{
+QString summaryTotal(const frmRanchly& home, const QString& location) {
     const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     for (int i = 0; list && i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(0) == location)
@@ -140,8 +133,7 @@ private slots:
     void navigationOpensTheWindow();
 };
 
-void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
-{
+void TestRemoveNew::opensWithSoldChosenAndTodaysDates() {
     Herd herd;
     Window win;
     QVERIFY(win.w.windowTitle().isEmpty());
@@ -172,8 +164,7 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
 }
 
-void TestRemoveNew::sellsThreeAt450()
-{
+void TestRemoveNew::sellsThreeAt450() {
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET DateDied = '2001-01-01'"));
     Window win;
@@ -186,12 +177,15 @@ void TestRemoveNew::sellsThreeAt450()
     QTest::mouseClick(win.apply, Qt::LeftButton);
 
     QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
-    QCOMPARE(herd.count(QStringLiteral("SellPrice = 4500000 AND SoldDate = '2026-10-05' AND SoldCheckbox = 1 "
-                                       "AND DiedCheckBox = 0 AND DateDied = '2001-01-01' AND PastureId = ? "
-                                       "AND AnimalId IN (?, ?, ?)"),
+    QCOMPARE(herd.count(QStringLiteral(
+                            "SellPrice = 4500000 AND SoldDate = '2026-10-05' AND SoldCheckbox = 1 "
+                            "AND DiedCheckBox = 0 AND DateDied = '2001-01-01' AND PastureId = ? "
+                            "AND AnimalId IN (?, ?, ?)"),
                         {herd.north, herd.ids[0], herd.ids[2], herd.ids[4]}),
              3);
-    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 0 AND SellPrice IS NULL AND SoldDate IS NULL")), 3);
+    QCOMPARE(
+        herd.count(QStringLiteral("SoldCheckbox = 0 AND SellPrice IS NULL AND SoldDate IS NULL")),
+        3);
     QCOMPARE(win.tags(), (QStringList{"2", "4"}));
     QVERIFY(win.list->tickedRows().isEmpty());
     QCOMPARE(win.list->model()->columnCount(), 6);
@@ -201,22 +195,21 @@ void TestRemoveNew::sellsThreeAt450()
     QCOMPARE(win.soldDate->date(), QDate(2026, 10, 5));
 }
 
-void TestRemoveNew::sellsWithEmptyPriceAsZero()
-{
+void TestRemoveNew::sellsWithEmptyPriceAsZero() {
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
     win.tick(1);
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
-    QCOMPARE(herd.count(QStringLiteral("SellPrice = 0 AND SoldDate = '2026-12-13' AND SoldCheckbox = 1 "
-                                       "AND AnimalId = ?"),
-                        {herd.ids[1]}),
-             1);
+    QCOMPARE(
+        herd.count(QStringLiteral("SellPrice = 0 AND SoldDate = '2026-12-13' AND SoldCheckbox = 1 "
+                                  "AND AnimalId = ?"),
+                   {herd.ids[1]}),
+        1);
 }
 
-void TestRemoveNew::diedLeavesSaleFieldsUntouched()
-{
+void TestRemoveNew::diedLeavesSaleFieldsUntouched() {
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET SellPrice = 77, SoldDate = '2002-02-02'"));
     Window win;
@@ -228,16 +221,16 @@ void TestRemoveNew::diedLeavesSaleFieldsUntouched()
     win.tick(4);
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
-    QCOMPARE(herd.count(QStringLiteral("DateDied = '2026-11-30' AND DiedCheckBox = 1 AND SoldCheckbox = 0 "
-                                       "AND SellPrice = 77 AND SoldDate = '2002-02-02' AND PastureId = ?"),
-                        {herd.north}),
+    QCOMPARE(herd.count(
+                 QStringLiteral("DateDied = '2026-11-30' AND DiedCheckBox = 1 AND SoldCheckbox = 0 "
+                                "AND SellPrice = 77 AND SoldDate = '2002-02-02' AND PastureId = ?"),
+                 {herd.north}),
              2);
     QCOMPARE(herd.count(QStringLiteral("DiedCheckBox = 0 AND DateDied IS NULL")), 4);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3"}));
 }
 
-void TestRemoveNew::priceBoxKeysAndEnter()
-{
+void TestRemoveNew::priceBoxKeysAndEnter() {
     Herd herd;
     Window win;
     win.typePrice(QStringLiteral("a-4x5,0.5"));
@@ -247,8 +240,7 @@ void TestRemoveNew::priceBoxKeysAndEnter()
     QCOMPARE(win.price->text(), QStringLiteral("$450.50"));
 }
 
-void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
-{
+void TestRemoveNew::priceThatIsNotAnAmountIsRefused() {
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -256,9 +248,10 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
     win.typePrice(QStringLiteral("4..5"));
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(texts(MessageService::takeShown()),
-             QStringList{QStringLiteral("Ranchly - Remove Cattle: The Price Each cannot be used: \"4..5\" has "
-                                        "more than one decimal point. Please enter a price such as 450 or 450.00, "
-                                        "or leave the box empty for no price.")});
+             QStringList{QStringLiteral(
+                 "Ranchly - Remove Cattle: The Price Each cannot be used: \"4..5\" has "
+                 "more than one decimal point. Please enter a price such as 450 or 450.00, "
+                 "or leave the box empty for no price.")});
     QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1")), 0);
     QCOMPARE(win.list->tickedRows(), QList<int>{0});
 
@@ -266,9 +259,11 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
     win.price->clear();
     win.typePrice(QStringLiteral("999999999999999"));
     QTest::mouseClick(win.apply, Qt::LeftButton);
-    QCOMPARE(MessageService::takeShown().value(0).text,
-             QStringLiteral("The Price Each cannot be used: \"999999999999999\" is too large an amount. Please "
-                            "enter a price such as 450 or 450.00, or leave the box empty for no price."));
+    QCOMPARE(
+        MessageService::takeShown().value(0).text,
+        QStringLiteral(
+            "The Price Each cannot be used: \"999999999999999\" is too large an amount. Please "
+            "enter a price such as 450 or 450.00, or leave the box empty for no price."));
     QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1")), 0);
 
     // The same text does not matter when the animals died.
@@ -278,20 +273,22 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
     QCOMPARE(herd.count(QStringLiteral("DiedCheckBox = 1 AND SellPrice IS NULL")), 1);
 }
 
-void TestRemoveNew::messagesInTheirOrder()
-{
+void TestRemoveNew::messagesInTheirOrder() {
     Herd herd;
     Window win;
     QTest::mouseClick(win.apply, Qt::LeftButton);
-    QCOMPARE(texts(MessageService::takeShown()),
-             QStringList{QStringLiteral("Ranchly - Pasture: Please Fill in the Pasture Box First")});
+    QCOMPARE(
+        texts(MessageService::takeShown()),
+        QStringList{QStringLiteral("Ranchly - Pasture: Please Fill in the Pasture Box First")});
 
     // Nothing ticked: the question is still asked, then the user is told.
     win.choose(QStringLiteral("North"));
     QTest::mouseClick(win.apply, Qt::LeftButton);
-    QCOMPARE(texts(MessageService::takeShown()),
-             (QStringList{Question, QStringLiteral("Ranchly - Removed Cattle: No Cattle Selected, Please Select "
-                                                   "Cattle to Remove.")}));
+    QCOMPARE(
+        texts(MessageService::takeShown()),
+        (QStringList{Question,
+                     QStringLiteral("Ranchly - Removed Cattle: No Cattle Selected, Please Select "
+                                    "Cattle to Remove.")}));
 
     win.tick(0);
     MessageService::queueAnswer(QMessageBox::No);
@@ -301,8 +298,7 @@ void TestRemoveNew::messagesInTheirOrder()
     QVERIFY(win.location->isEnabled());
 }
 
-void TestRemoveNew::captionResetOnLocationChangeNotOnApply()
-{
+void TestRemoveNew::captionResetOnLocationChangeNotOnApply() {
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -318,14 +314,14 @@ void TestRemoveNew::captionResetOnLocationChangeNotOnApply()
     QCOMPARE(win.tags(), QStringList{QStringLiteral("9")});
 }
 
-void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
-{
+void TestRemoveNew::failureInTheMiddleLeavesNothingChanged() {
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
-    exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader WHEN OLD.AnimalId = %1 "
-                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+    exec(QStringLiteral(
+             "CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader WHEN OLD.AnimalId = %1 "
+             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
              .arg(herd.ids[2]));
     win.typePrice(QStringLiteral("450"));
     QTest::mouseClick(win.apply, Qt::LeftButton);
@@ -333,17 +329,19 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
     const QList<MessageService::Shown> shown = MessageService::takeShown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].title, QStringLiteral("Ranchly - Remove Cattle"));
-    QCOMPARE(shown[1].text, QStringLiteral("The cattle were not removed.\n\n"
-                                           "The animal with tag \"3\" (AnimalID %1) could not be stored: "
-                                           "disk I/O error.\n\nNothing was changed. Please try again.")
-                                .arg(herd.ids[2]));
-    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 0 AND SellPrice IS NULL AND SoldDate IS NULL")), 6);
+    QCOMPARE(shown[1].text,
+             QStringLiteral("The cattle were not removed.\n\n"
+                            "The animal with tag \"3\" (AnimalID %1) could not be stored: "
+                            "disk I/O error.\n\nNothing was changed. Please try again.")
+                 .arg(herd.ids[2]));
+    QCOMPARE(
+        herd.count(QStringLiteral("SoldCheckbox = 0 AND SellPrice IS NULL AND SoldDate IS NULL")),
+        6);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.location->isEnabled());
 }
 
-void TestRemoveNew::homeSummaryFollowsRemovalOnly()
-{
+void TestRemoveNew::homeSummaryFollowsRemovalOnly() {
     Herd herd;
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
@@ -369,8 +367,7 @@ void TestRemoveNew::homeSummaryFollowsRemovalOnly()
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("4"));
 }
 
-void TestRemoveNew::navigationOpensTheWindow()
-{
+void TestRemoveNew::navigationOpensTheWindow() {
     Herd herd;
     QString opened;
     WindowOpener::setRunner([&](QDialog* d) {

@@ -32,18 +32,20 @@ struct Outcome {
 // Moves each animal, in the order given, to the location: its id goes into
 // the AnimalLookup parameter row, then the one row of QueryAniimalHeader gets
 // the new PastureId. Nothing else of the animal changes.
-Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase db = QSqlDatabase());
+Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId,
+                 QSqlDatabase db = QSqlDatabase());
 
 enum class Removal { Sold, Died };
 
 struct RemovalOrder {
     Removal kind = Removal::Sold;
-    Money price;  // sold: the price of each animal
-    QDate date;   // sold date or date of death
+    Money price; // sold: the price of each animal
+    QDate date;  // sold date or date of death
 };
 
 // Marks each animal sold (price, sale date, sold flag) or died (date of
 // death, died flag); every other field is left as it is.
-Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order, QSqlDatabase db = QSqlDatabase());
+Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order,
+               QSqlDatabase db = QSqlDatabase());
 
 } // namespace CattleMoves
