@@ -1,5 +1,6 @@
 #include "navigation.h"
 
+#include "lists/frmEditViewCattle.h"
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
 #include "register/frmAddBorn.h"
@@ -52,9 +53,10 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
+        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
+        {"EditViewCattle", [](QWidget* home) { frmEditViewCattle w(home); WindowOpener::exec(&w); }},
         {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
         {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
-        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
         {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
         {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
         {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},

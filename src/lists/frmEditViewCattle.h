@@ -1,0 +1,58 @@
+#pragma once
+
+#include "lists/core/editviewlistings.h"
+
+#include <QDialog>
+
+class CheckedCattleList;
+class LocationPrompt;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// Edit / View Cattle: the way to one animal's Cattle Detail. Lists a
+// location's active animals, or every dead or sold animal; ticking a row
+// opens its detail, and the list comes back afterwards where it was.
+class frmEditViewCattle : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEditViewCattle(QWidget* parent = nullptr);
+
+    // Called by Cattle Detail when it closes: back to Active, the viewed
+    // animal marked and the list scrolled back.
+    void frmReload();
+
+    void ViewActiveCattle();
+    void ViewDeadCattle();
+    void ViewSoldCattle();
+
+    CheckedCattleList* list() const { return m_list; }
+    LocationPrompt* prompt() const { return m_prompt; }
+
+public slots:
+    // Escape leaves as Close does.
+    void reject() override { closeWindow(); }
+
+private:
+    void locationChosen(int index);
+    void activeChosen();
+    void deadOrSoldChosen(EditViewListings::Kind kind);
+    void rowTicked();
+    void Findingcheck();
+    void FuncSelItem(int row);
+    void showListing(EditViewListings::Kind kind);
+    void closeWindow();
+
+    QComboBox* m_dcPasture;
+    QLabel* m_arrow;
+    QLabel* m_chooseLabel;
+    LocationPrompt* m_prompt;
+    QRadioButton* m_option1;
+    QRadioButton* m_option2;
+    QRadioButton* m_option3;
+    QFrame* m_listFrame;
+    CheckedCattleList* m_list;
+    QPushButton* m_cmdCancel;
+};

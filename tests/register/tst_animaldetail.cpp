@@ -1,0 +1,328 @@
+#include "db/database.h"
+#include "db/money.h"
+#include "register/core/animaldetail.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace AnimalDetail;
+
+namespace {
+
+// The entries of a window that loaded rec and was saved untouched.
+Edits untouched(const Record& r) {
+    auto str = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
+    auto date = [&](const QVariant& v) { return DateEntry{false, {}, str(v)}; };
+    Edits e;
+    e.typeId = r.typeCode;
+    e.breedId = r.breed;
+    e.tag = str(r.tag);
+    e.weaningDate = date(r.weaningDate);
+    e.purchaseDate = date(r.dateAcquired);
+    e.dob = date(r.dob);
+    e.birthWeight = str(r.birthWeight);
+    e.weaningWeight = str(r.weaningWeight);
+    e.yearlingWeight = str(r.yearlingWeight);
+    e.grade = str(r.grade);
+    e.purchasePrice = r.purchasePrice.isNull()
+                          ? QString()
+                          : Money::fromUnits(r.purchasePrice.toLongLong()).toPlainString(4);
+    e.description = str(r.description);
+    e.color = str(r.color);
+    e.user1 = str(r.user1);
+    e.user2 = str(r.user2);
+    e.eid = str(r.genealogyCode);
+    e.status = r.died ? Status::Died : r.sold ? Status::Sold : Status::None;
+    e.sellPrice = r.sellPrice.isNull()
+                      ? QString()
+                      : Money::fromUnits(r.sellPrice.toLongLong()).toPlainString(4);
+    e.soldDate = date(r.soldDate);
+    e.dateDied = date(r.dateDied);
+    e.sireId = str(r.sireId);
+    e.damId = str(r.damId);
+    return e;
+}
+
+void exec(const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    QVERIFY2(q.exec(), qPrintable(sql));
+}
+
+QVariantList rowOf(TestHerd& herd, qint64 id) {
+    QSqlQuery q(herd.db());
+    q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
+    q.addBindValue(id);
+    q.exec();
+    q.next();
+    QVariantList out;
+    for (int i = 0; i < q.record().count(); ++i)
+        out << q.value(i);
+    return out;
+}
+
+} // namespace
+
+#include <QSqlRecord>
+
+class tst_animaldetail : public QObject {
+    Q_OBJECT
+private:
+    struct Herd {
+        TestHerd herd;
+        qint64 pasture, angus, hereford;
+        Herd() {
+            pasture = herd.addPasture("North");
+            angus = herd.addBreed("Angus");
+            hereford = herd.addBreed("Hereford");
+        }
+    };
+
+private slots:
+    void loadReadsTheAnimalWithItsNames() {
+        Herd h;
+        const qint64 id = h.herd.addAnimal("12", 1, h.angus, h.pasture, 1, "Black cow");
+        exec("UPDATE AnimalHeader SET DOB='2020-03-04', SoldDate='2024-05-06', SellPrice=12345000 "
+             "WHERE AnimalId=?",
+             {id});
+        Record r;
+        QCOMPARE(load(id, &r), Outcome::Done);
+        QCOMPARE(r.animalId, id);
+        QCOMPARE(r.typeDesc, QString("Cow"));
+        QCOMPARE(r.breedName, QString("Angus"));
+        QCOMPARE(r.pastureName, QString("North"));
+        QCOMPARE(r.tag.toString(), QString("12"));
+        QCOMPARE(r.dob.toString(), QString("2020-03-04"));
+        QVERIFY(r.sold);
+        QVERIFY(!r.died);
+        QCOMPARE(r.sellPrice.toLongLong(), 12345000);
+    }
+
+    // Deleted meanwhile, or its type, breed or location row gone: nothing to show.
+    void loadMissing() {
+        Herd h;
+        Record r;
+        QCOMPARE(load(4711, &r), Outcome::Missing);
+        const qint64 noBreed = h.herd.addAnimal("1", 1, 999, h.pasture);
+        const qint64 noType = h.herd.addAnimal("2", 77, h.angus, h.pasture);
+        const qint64 noPasture = h.herd.addAnimal("3", 1, h.angus, 999);
+        QCOMPARE(load(noBreed, &r), Outcome::Missing);
+        QCOMPARE(load(noType, &r), Outcome::Missing);
+        QCOMPARE(load(noPasture, &r), Outcome::Missing);
+    }
+
+    // Untouched save: only empty texts become Null and an empty price 0;
+    // a blank birth weight stays as stored.
+    void saveWithoutChanges() {
+        Herd h;
+        const qint64 full = h.herd.addAnimal("7", 1, h.angus, h.pasture, 0, "Big");
+        exec(
+            "UPDATE AnimalHeader SET DOB='2021-01-02', BirthWeight=80.5, WeaningDate='2021-08-01', "
+            "WeaningWeight=500, YearlingWeight=800, Color='Red', Grade='A', User1='u1', "
+            "User2='u2', "
+            "GenealogyCode='EID9', DateAcquired='2021-02-03', PurchasePrice=15000000, SireId=99, "
+            "DamId=98 "
+            "WHERE AnimalId=?",
+            {full});
+        const QVariantList before = rowOf(h.herd, full);
+        Record r;
+        QCOMPARE(load(full, &r), Outcome::Done);
+        QCOMPARE(save(full, untouched(r)), Outcome::Done);
+        QCOMPARE(rowOf(h.herd, full), before);
+
+        const qint64 bare = h.herd.addAnimal("", 1, h.angus, h.pasture, 0, "");
+        exec("UPDATE AnimalHeader SET Color='', Grade='', BirthWeight=NULL WHERE AnimalId=?",
+             {bare});
+        QCOMPARE(load(bare, &r), Outcome::Done);
+        QCOMPARE(save(bare, untouched(r)), Outcome::Done);
+        QCOMPARE(
+            h.herd
+                .scalar("SELECT count(*) FROM AnimalHeader WHERE AnimalId=? AND Tag IS NULL AND "
+                        "Description IS NULL AND Color IS NULL AND Grade IS NULL AND BirthWeight "
+                        "IS NULL "
+                        "AND PurchasePrice = 0",
+                        {bare})
+                .toInt(),
+            1);
+    }
+
+    void dateRules_data() {
+        QTest::addColumn<bool>("pickerShown");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("untouched") << false << "01/02/2021" << QVariant("2021-01-02");
+        QTest::newRow("cleared") << false << "" << QVariant();
+        QTest::newRow("picked") << true << "" << QVariant("2022-09-30");
+        QTest::newRow("picked over a date") << true << "01/02/2021" << QVariant("2022-09-30");
+    }
+    void dateRules() {
+        QFETCH(bool, pickerShown);
+        QFETCH(QString, boxText);
+        QFETCH(QVariant, stored);
+        Herd h;
+        const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
+        exec("UPDATE AnimalHeader SET DOB='2021-01-02' WHERE AnimalId=?", {id});
+        Record r;
+        load(id, &r);
+        Edits e = untouched(r);
+        e.dob = DateEntry{pickerShown, QDate(2022, 9, 30), boxText};
+        QCOMPARE(save(id, e), Outcome::Done);
+        const QVariant dob = h.herd.scalar("SELECT DOB FROM AnimalHeader WHERE AnimalId=?", {id});
+        QCOMPARE(dob.isNull(), stored.isNull());
+        QCOMPARE(dob.toString(), stored.toString());
+    }
+
+    void statusChanges() {
+        Herd h;
+        // Sold switched to died with a picked date keeps the sale's date and price.
+        const qint64 sold = h.herd.addAnimal("1", 1, h.angus, h.pasture, 1);
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {sold});
+        Record r;
+        load(sold, &r);
+        Edits e = untouched(r);
+        e.status = Status::Died;
+        e.dateDied = DateEntry{true, QDate(2024, 6, 1), ""};
+        QCOMPARE(save(sold, e), Outcome::Done);
+        QSqlQuery q(h.herd.db());
+        q.exec(QStringLiteral("SELECT SoldCheckbox, DiedCheckBox, DateDied, SoldDate, SellPrice "
+                              "FROM AnimalHeader "
+                              "WHERE AnimalId=%1")
+                   .arg(sold));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toString(), QString("2024-06-01"));
+        QCOMPARE(q.value(3).toString(), QString("2024-05-06"));
+        QCOMPARE(q.value(4).toLongLong(), 9000000);
+
+        // Back to active keeps the date of death.
+        const qint64 dead = h.herd.addAnimal("2", 1, h.angus, h.pasture, 2);
+        exec("UPDATE AnimalHeader SET DateDied='2023-03-03' WHERE AnimalId=?", {dead});
+        load(dead, &r);
+        e = untouched(r);
+        e.status = Status::ReturnToActive;
+        QCOMPARE(save(dead, e), Outcome::Done);
+        QCOMPARE(
+            h.herd
+                .scalar("SELECT SoldCheckbox + DiedCheckBox FROM AnimalHeader WHERE AnimalId=?",
+                        {dead})
+                .toInt(),
+            0);
+        QCOMPARE(
+            h.herd.scalar("SELECT DateDied FROM AnimalHeader WHERE AnimalId=?", {dead}).toString(),
+            QString("2023-03-03"));
+
+        // Sold with the sell date cleared and a new price; an emptied price box keeps the price.
+        const qint64 sold2 = h.herd.addAnimal("3", 1, h.angus, h.pasture, 1);
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {sold2});
+        load(sold2, &r);
+        e = untouched(r);
+        e.soldDate.boxText.clear();
+        e.sellPrice.clear();
+        QCOMPARE(save(sold2, e), Outcome::Done);
+        QVERIFY(
+            h.herd.scalar("SELECT SoldDate FROM AnimalHeader WHERE AnimalId=?", {sold2}).isNull());
+        QCOMPARE(h.herd.scalar("SELECT SellPrice FROM AnimalHeader WHERE AnimalId=?", {sold2})
+                     .toLongLong(),
+                 9000000);
+        e.sellPrice = "1,250.50";
+        QCOMPARE(save(sold2, e), Outcome::Done);
+        QCOMPARE(h.herd.scalar("SELECT SellPrice FROM AnimalHeader WHERE AnimalId=?", {sold2})
+                     .toLongLong(),
+                 12505000);
+    }
+
+    void parents() {
+        Herd h;
+        const qint64 sire = h.herd.addAnimal("44", 2, h.angus, h.pasture, 0, "Herd bull");
+        const qint64 lettered = h.herd.addAnimal("B-7", 3, h.angus, h.pasture, 0, "Red dam");
+        const qint64 zero = h.herd.addAnimal("0", 3, h.angus, h.pasture, 0, "Zero");
+        const qint64 calf = h.herd.addAnimal("9", 8, h.angus, h.pasture);
+        QCOMPARE(parentLabels(sire).tag, QString("44"));
+        QCOMPARE(parentLabels(sire).description, QString("Herd bull"));
+        QCOMPARE(parentLabels(lettered).tag, QString("B-7"));
+        QCOMPARE(parentLabels(zero).tag, QString());
+        QCOMPARE(parentLabels(QVariant()).tag, QString());
+
+        // A sire deleted since: shown by its id, and kept by a save.
+        exec("UPDATE AnimalHeader SET SireId=?, DamId=? WHERE AnimalId=?", {sire, lettered, calf});
+        QCOMPARE(remove(sire), Outcome::Done);
+        QCOMPARE(parentLabels(sire).tag, QString::number(sire));
+        QCOMPARE(parentLabels(sire).description, QString());
+        Record r;
+        load(calf, &r);
+        Edits e = untouched(r);
+        QCOMPARE(save(calf, e), Outcome::Done);
+        QCOMPARE(
+            h.herd.scalar("SELECT SireId FROM AnimalHeader WHERE AnimalId=?", {calf}).toLongLong(),
+            sire);
+        // An emptied id label removes the parent.
+        e.damId.clear();
+        QCOMPARE(save(calf, e), Outcome::Done);
+        QVERIFY(h.herd.scalar("SELECT DamId FROM AnimalHeader WHERE AnimalId=?", {calf}).isNull());
+    }
+
+    // A number that cannot be read, or an animal gone meanwhile: nothing written.
+    void refusedSaves() {
+        Herd h;
+        const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
+        Record r;
+        load(id, &r);
+        Edits e = untouched(r);
+        e.tag = "NEW";
+        e.weaningWeight = "12.3.4";
+        QString error;
+        QCOMPARE(save(id, e, &error), Outcome::Failed);
+        QCOMPARE(error, QString("The Weaning Weight \"12.3.4\" is not a number."));
+        QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(),
+                 QString("5"));
+        e.weaningWeight.clear();
+
+        // The database refuses: told why, the row stays whole.
+        exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
+             "'row locked'); END");
+        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
+             "'row kept'); END");
+        QCOMPARE(save(id, e, &error), Outcome::Failed);
+        QVERIFY2(error.contains("row locked"), qPrintable(error));
+        QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(),
+                 QString("5"));
+        QCOMPARE(remove(id, &error), Outcome::Failed);
+        QVERIFY2(error.contains("row kept"), qPrintable(error));
+        QVERIFY(exists(id));
+        exec("DROP TRIGGER refuse_update");
+        exec("DROP TRIGGER refuse_delete");
+
+        QCOMPARE(remove(id), Outcome::Done);
+        QCOMPARE(save(id, e), Outcome::Missing);
+        QCOMPARE(remove(id), Outcome::Missing);
+    }
+
+    void deleteLeavesEvents() {
+        Herd h;
+        const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
+        const qint64 calf = h.herd.addAnimal("6", 5, h.angus, h.pasture);
+        exec("UPDATE AnimalHeader SET DamId=? WHERE AnimalId=?", {id, calf});
+        const qint64 vacc = h.herd.addEventType("Vaccinate");
+        exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, "
+             "'2024-01-01')",
+             {id, vacc});
+        QVERIFY(exists(id));
+        QCOMPARE(remove(id), Outcome::Done);
+        QVERIFY(!exists(id));
+        QCOMPARE(
+            h.herd.scalar("SELECT count(*) FROM EventTable WHERE EventSubject=?", {id}).toInt(), 1);
+        QCOMPARE(
+            h.herd.scalar("SELECT DamId FROM AnimalHeader WHERE AnimalId=?", {calf}).toLongLong(),
+            id);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_animaldetail)
+#include "tst_animaldetail.moc"

@@ -1,0 +1,520 @@
+#include "db/appcontext.h"
+#include "db/database.h"
+#include "db/dates.h"
+#include "lists/checkedcattlelist.h"
+#include "register/frmAllInfo.h"
+#include "testsupport.h"
+#include "widgets/datebox.h"
+#include "widgets/messageservice.h"
+#include "widgets/numberbox.h"
+#include "widgets/windowopener.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+void exec(const QString& sql, const QVariantList& binds = {}) {
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        qFatal("%s", qPrintable(sql));
+}
+
+QVariantList rowOf(qint64 id) {
+    QSqlQuery q(Database::connection());
+    q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
+    q.addBindValue(id);
+    q.exec();
+    QVariantList out;
+    if (!q.next())
+        return out;
+    for (int i = 0; i < q.record().count(); ++i)
+        out << q.value(i);
+    return out;
+}
+
+// The window open on one animal, shown so that focus moves as for a user.
+struct Detail {
+    std::unique_ptr<frmAllInfo> w;
+    std::unique_ptr<QSignalSpy> reloads;
+    explicit Detail(qint64 id) {
+        AppContext::instance().selectedAnimalId = id;
+        w = std::make_unique<frmAllInfo>();
+        reloads = std::make_unique<QSignalSpy>(w.get(), &frmAllInfo::reloadList);
+        if (w->isLoaded()) {
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        }
+    }
+    template <typename T> T* get(const char* name) const {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    void click(const char* name) {
+        auto* b = get<QAbstractButton>(name);
+        // An option reacts on its circle and caption, at its left.
+        const QPoint at =
+            qobject_cast<QRadioButton*>(b) ? QPoint(8, b->height() / 2) : b->rect().center();
+        QTest::mouseClick(b, Qt::LeftButton, {}, at);
+    }
+    // Gives a date box the focus, as a click does: its picker opens.
+    QDateEdit* openPicker(const char* box, const char* picker) {
+        get<QLineEdit>(box)->setFocus(Qt::MouseFocusReason);
+        QDateEdit* p = get<QDateEdit>(picker);
+        if (!p->isVisible())
+            qFatal("picker %s did not open", picker);
+        return p;
+    }
+};
+
+} // namespace
+
+class tst_frmAllInfo : public QObject {
+    Q_OBJECT
+
+    TestHerd* m_herd = nullptr;
+    qint64 m_pasture = 0, m_angus = 0, m_hereford = 0;
+
+    qint64 animal(const QString& tag, int type = 1, int status = 0,
+                  const QString& desc = QString()) {
+        return m_herd->addAnimal(tag, type, m_angus, m_pasture, status, desc);
+    }
+    QVariant field(qint64 id, const QString& name) {
+        return m_herd->scalar(
+            QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?").arg(name), {id});
+    }
+
+private slots:
+    void init() {
+        m_herd = new TestHerd;
+        Clock::setToday(QDate(2025, 4, 10));
+        m_pasture = m_herd->addPasture("North");
+        m_angus = m_herd->addBreed("Angus");
+        m_hereford = m_herd->addBreed("Hereford");
+    }
+    void cleanup() {
+        delete m_herd;
+        m_herd = nullptr;
+        Clock::setToday(QDate());
+    }
+
+    void opensReadOnlyWithTheAnimal() {
+        const qint64 id = animal("12", 1, 0, "Black baldy");
+        exec("UPDATE AnimalHeader SET DOB='2020-03-04', BirthWeight=1234, PurchasePrice=12345000, "
+             "Color='Black' "
+             "WHERE AnimalId=?",
+             {id});
+        Detail d(id);
+        QVERIFY(d.w->isLoaded());
+        QCOMPARE(d.w->windowTitle(), QString("Cattle Detail"));
+        QCOMPARE(d.get<QLineEdit>("txtPasture")->text(), QString("North"));
+        QCOMPARE(d.get<QComboBox>("txtType")->currentText(), QString("Cow"));
+        QCOMPARE(d.get<QComboBox>("txtBreed")->currentText(), QString("Angus"));
+        QCOMPARE(d.get<QLineEdit>("txtTag")->text(), QString("12"));
+        QCOMPARE(d.get<QLineEdit>("txtDOB")->text(), QString("03/04/2020"));
+        QCOMPARE(d.get<QLineEdit>("txtBW")->text(), QString("1,234"));
+        QCOMPARE(d.get<QLineEdit>("txtPP")->text(), QString("$1,234.50"));
+        QCOMPARE(d.get<QTextEdit>("txtDescription")->toPlainText(), QString("Black baldy"));
+        QVERIFY(!d.get<QWidget>("frmmain")->isEnabled());
+        QVERIFY(!d.get<QPushButton>("cmdSave")->isEnabled());
+        QVERIFY(d.get<QPushButton>("cmdEdit")->isEnabled());
+        QVERIFY(d.get<QPushButton>("cmdClose")->isVisible());
+        QVERIFY(!d.get<QPushButton>("cmdCancel")->isVisible());
+        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base),
+                 QColor(192, 192, 192));
+        QVERIFY(!d.get<QPushButton>("cmdChangeSire")->isEnabled());
+
+        d.click("cmdEdit");
+        QVERIFY(d.get<QWidget>("frmmain")->isEnabled());
+        QVERIFY(!d.get<QLineEdit>("txtPasture")->isEnabled());
+        QVERIFY(d.get<QPushButton>("cmdSave")->isEnabled());
+        QVERIFY(!d.get<QPushButton>("cmdEdit")->isEnabled());
+        QVERIFY(!d.get<QPushButton>("cmdDelete")->isEnabled());
+        QVERIFY(!d.get<QPushButton>("cmdClose")->isVisible());
+        QVERIFY(d.get<QPushButton>("cmdCancel")->isVisible());
+        QVERIFY(d.get<QPushButton>("cmdChangeSire")->isEnabled());
+        QCOMPARE(d.get<QLineEdit>("txtTag")->palette().color(QPalette::Base),
+                 QPalette().color(QPalette::Base));
+        QVERIFY(d.get<QComboBox>("txtType")->hasFocus());
+        // An active animal's status stays out of reach.
+        QVERIFY(!d.get<QRadioButton>("optSold")->isEnabled());
+        QVERIFY(!d.get<QRadioButton>("optResurrect")->isEnabled());
+
+        // Cancel writes nothing and reloads the list.
+        const QVariantList before = rowOf(id);
+        d.get<QLineEdit>("txtTag")->setText("99");
+        d.click("cmdCancel");
+        QCOMPARE(rowOf(id), before);
+        QCOMPARE(d.reloads->count(), 1);
+        QVERIFY(!d.w->isVisible());
+    }
+
+    // Only the null and 0 rules change anything; the list reloads, no message.
+    void saveWithoutChanges() {
+        const qint64 full = animal("7", 1, 1, "Big");
+        exec(
+            "UPDATE AnimalHeader SET DOB='2021-01-02', BirthWeight=80.5, WeaningDate='2021-08-01', "
+            "WeaningWeight=512.25, YearlingWeight=800, Color='Red', Grade='A', User1='u1', "
+            "User2='u2', "
+            "GenealogyCode='EID9', DateAcquired='2021-02-03', PurchasePrice=15000000, SireId=99, "
+            "DamId=98, "
+            "SoldDate='2024-05-06', SellPrice=12345678 WHERE AnimalId=?",
+            {full});
+        const QVariantList before = rowOf(full);
+        {
+            Detail d(full);
+            d.click("cmdEdit");
+            d.click("cmdSave");
+            QCOMPARE(d.reloads->count(), 1);
+            QVERIFY(!d.w->isVisible());
+        }
+        QCOMPARE(rowOf(full), before);
+        QVERIFY(MessageService::takeShown().isEmpty());
+
+        const qint64 bare = animal("", 1, 0, "");
+        exec("UPDATE AnimalHeader SET Color='', User1='', BirthWeight=NULL WHERE AnimalId=?",
+             {bare});
+        {
+            Detail d(bare);
+            d.click("cmdEdit");
+            d.click("cmdSave");
+        }
+        QCOMPARE(
+            m_herd
+                ->scalar("SELECT count(*) FROM AnimalHeader WHERE AnimalId=? AND Tag IS NULL AND "
+                         "Description IS NULL AND Color IS NULL AND User1 IS NULL AND BirthWeight "
+                         "IS NULL "
+                         "AND PurchasePrice = 0 AND SoldCheckbox = 0 AND DiedCheckBox = 0",
+                         {bare})
+                .toInt(),
+            1);
+    }
+
+    void dobRules_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("untouched") << "none"
+                                   << "2021-01-02";
+        QTest::newRow("cleared") << "clear"
+                                 << "";
+        QTest::newRow("picked") << "pick"
+                                << "2022-09-30";
+        QTest::newRow("opened") << "open"
+                                << "2021-01-02";
+    }
+    void dobRules() {
+        QFETCH(QString, action);
+        QFETCH(QString, stored);
+        const qint64 id = animal("5");
+        exec("UPDATE AnimalHeader SET DOB='2021-01-02' WHERE AnimalId=?", {id});
+        Detail d(id);
+        d.click("cmdEdit");
+        if (action != "none") {
+            QDateEdit* p = d.openPicker("txtDOB", "dtpDOB");
+            QCOMPARE(p->date(), QDate(2021, 1, 2)); // opens on the box's date
+            if (action == "pick")
+                p->setDate(QDate(2022, 9, 30));
+            if (action == "clear") {
+                d.click("cmdClearDOB");
+                QVERIFY(!p->isVisible());
+                QVERIFY(d.get<QLineEdit>("txtBW")->hasFocus());
+            }
+        }
+        d.click("cmdSave");
+        QCOMPARE(field(id, "DOB").toString(), stored);
+        QCOMPARE(field(id, "DOB").isNull(), stored.isEmpty());
+    }
+
+    void typeChangedOrUntouched() {
+        const qint64 kept = animal("1", 3);
+        {
+            Detail d(kept);
+            d.click("cmdEdit");
+            d.click("cmdSave");
+        }
+        QCOMPARE(field(kept, "TypeCode").toInt(), 3);
+        QCOMPARE(field(kept, "Breed").toLongLong(), m_angus);
+
+        const qint64 changed = animal("2", 3);
+        Detail d(changed);
+        d.click("cmdEdit");
+        auto* type = d.get<QComboBox>("txtType");
+        type->setCurrentIndex(type->findText("Bull"));
+        auto* breed = d.get<QComboBox>("txtBreed");
+        breed->setCurrentIndex(breed->findText("Hereford"));
+        d.click("cmdSave");
+        QCOMPARE(field(changed, "TypeCode").toInt(), 2);
+        QCOMPARE(field(changed, "Breed").toLongLong(), m_hereford);
+    }
+
+    void soldSwitchedToDied() {
+        const qint64 id = animal("8", 1, 1);
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {id});
+        Detail d(id);
+        QVERIFY(d.get<QRadioButton>("optSold")->isChecked());
+        QCOMPARE(d.get<QLineEdit>("txtSoldDate")->text(), QString("05/06/2024"));
+        QCOMPARE(d.get<QLineEdit>("txtSoldPrice")->text(), QString("$900.00"));
+        QVERIFY(!d.get<QWidget>("txtSoldPrice")->isEnabled());
+        d.click("cmdEdit");
+        QVERIFY(d.get<QRadioButton>("optDied")->isEnabled());
+        QVERIFY(d.get<QWidget>("txtSoldPrice")->isEnabled());
+        d.click("optDied");
+        QVERIFY(d.get<QRadioButton>("optDied")->isChecked());
+        QVERIFY(!d.get<QWidget>("txtSoldPrice")->isEnabled());
+        QDateEdit* p = d.openPicker("txtDateDied", "dtDateDied");
+        QCOMPARE(p->date(), QDate(2025, 4, 10)); // empty box: today
+        p->setDate(QDate(2024, 6, 1));
+        d.click("cmdSave");
+        QCOMPARE(field(id, "SoldCheckbox").toInt(), 0);
+        QCOMPARE(field(id, "DiedCheckBox").toInt(), 1);
+        QCOMPARE(field(id, "DateDied").toString(), QString("2024-06-01"));
+        QCOMPARE(field(id, "SoldDate").toString(), QString("2024-05-06"));
+        QCOMPARE(field(id, "SellPrice").toLongLong(), 9000000);
+    }
+
+    void soldDateClearedAndPriceChanged() {
+        const qint64 id = animal("8", 1, 1);
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {id});
+        Detail d(id);
+        d.click("cmdEdit");
+        d.openPicker("txtSoldDate", "dtSoldDate");
+        d.click("cmdSoldDateClear");
+        auto* price = d.get<NumberBox>("txtSoldPrice");
+        QVERIFY(price->hasFocus());
+        price->selectAll();
+        QTest::keyClicks(price, "1250.5");
+        d.click("cmdSave");
+        QVERIFY(field(id, "SoldDate").isNull());
+        QCOMPARE(field(id, "SellPrice").toLongLong(), 12505000);
+        QCOMPARE(field(id, "SoldCheckbox").toInt(), 1);
+    }
+
+    void deadReturnedToActive() {
+        const qint64 id = animal("9", 1, 2);
+        exec("UPDATE AnimalHeader SET DateDied='2023-03-03' WHERE AnimalId=?", {id});
+        Detail d(id);
+        QVERIFY(d.get<QRadioButton>("optDied")->isChecked());
+        QCOMPARE(d.get<QLineEdit>("txtDateDied")->palette().color(QPalette::Base),
+                 QPalette().color(QPalette::Base));
+        d.click("cmdEdit");
+        d.click("optResurrect");
+        d.click("cmdSave");
+        QCOMPARE(field(id, "SoldCheckbox").toInt() + field(id, "DiedCheckBox").toInt(), 0);
+        QCOMPARE(field(id, "DateDied").toString(), QString("2023-03-03"));
+    }
+
+    void parentsShownAndKept() {
+        const qint64 sire = animal("44", 2, 0, "Herd bull");
+        const qint64 dam = animal("R-7", 1, 0, "Red cow");
+        const qint64 calf = animal("3", 5);
+        exec("UPDATE AnimalHeader SET SireId=?, DamId=? WHERE AnimalId=?", {sire, dam, calf});
+        exec("DELETE FROM AnimalHeader WHERE AnimalId=?", {sire});
+        Detail d(calf);
+        // A deleted sire is shown by its id; a lettered tag as stored.
+        QCOMPARE(d.get<QLabel>("txtSireTag")->text(), QString::number(sire));
+        QCOMPARE(d.get<QLabel>("txtSireDescription")->text(), QString());
+        QCOMPARE(d.get<QLabel>("txtSireId")->text(), QString::number(sire));
+        QCOMPARE(d.get<QLabel>("txtDamTag")->text(), QString("R-7"));
+        QCOMPARE(d.get<QLabel>("txtDamDescription")->text(), QString("Red cow"));
+        d.click("cmdEdit");
+        d.click("cmdSave");
+        QCOMPARE(field(calf, "SireId").toLongLong(), sire);
+        QCOMPARE(field(calf, "DamId").toLongLong(), dam);
+    }
+
+    // Change Sire picks through the picker; Cancel in it removes the parent.
+    void changeSireThenCancel() {
+        const qint64 sire = animal("44", 2, 0, "Herd bull");
+        const qint64 other = animal("45", 10, 0, "Leased");
+        const qint64 calf = animal("3", 5);
+        exec("UPDATE AnimalHeader SET SireId=? WHERE AnimalId=?", {sire, calf});
+        bool pick = true;
+        WindowOpener::setRunner([&](QDialog* dlg) {
+            auto* list = dlg->findChild<CheckedCattleList*>("lvSire");
+            if (!list)
+                qFatal("not the sire picker");
+            if (!pick) {
+                dlg->reject();
+                return 0;
+            }
+            const int row = list->findKey(other);
+            list->model()->setData(list->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+            return 1;
+        });
+        {
+            Detail d(calf);
+            d.click("cmdEdit");
+            d.click("cmdChangeSire");
+            QCOMPARE(d.get<QLabel>("txtSireId")->text(), QString::number(other));
+            QCOMPARE(d.get<QLabel>("txtSireTag")->text(), QString("45"));
+            QCOMPARE(d.get<QLabel>("txtSireDescription")->text(), QString("Leased"));
+            d.click("cmdSave");
+        }
+        QCOMPARE(field(calf, "SireId").toLongLong(), other);
+        pick = false;
+        Detail d(calf);
+        d.click("cmdEdit");
+        d.click("cmdChangeSire");
+        QCOMPARE(d.get<QLabel>("txtSireId")->text(), QString());
+        QCOMPARE(d.get<QLabel>("txtSireTag")->text(), QString());
+        d.click("cmdSave");
+        QVERIFY(field(calf, "SireId").isNull());
+        QVERIFY(field(calf, "SireId").isValid());
+    }
+
+    void deleteAnsweredNoThenYes() {
+        const qint64 id = animal("5");
+        const qint64 vacc = m_herd->addEventType("Vaccinate");
+        exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, "
+             "'2024-01-01')",
+             {id, vacc});
+        Detail d(id);
+        MessageService::queueAnswer(QMessageBox::No);
+        d.click("cmdDelete");
+        auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("Are you sure you want to delete this Animal?"));
+        QCOMPARE(shown[0].title, QString("Ranchly - Delete Animal"));
+        QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(d.w->isVisible());
+        QVERIFY(d.get<QPushButton>("cmdCancel")->isVisible());
+        QVERIFY(!d.get<QPushButton>("cmdClose")->isVisible());
+        QCOMPARE(field(id, "Tag").toString(), QString("5"));
+        QCOMPARE(d.reloads->count(), 0);
+
+        MessageService::queueAnswer(QMessageBox::Yes);
+        d.click("cmdDelete");
+        shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text, QString("Animal Deleted"));
+        QCOMPARE(shown[1].title, QString("Ranchly - Deleted Animal"));
+        QVERIFY(!field(id, "Tag").isValid());
+        QCOMPARE(
+            m_herd->scalar("SELECT count(*) FROM EventTable WHERE EventSubject=?", {id}).toInt(),
+            1);
+        QCOMPARE(d.reloads->count(), 1);
+        QVERIFY(!d.w->isVisible());
+    }
+
+    void refusedDeleteIsReported() {
+        const qint64 id = animal("5");
+        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
+             "'row kept'); END");
+        Detail d(id);
+        MessageService::queueAnswer(QMessageBox::Yes);
+        d.click("cmdDelete");
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].text, QString("The animal was not deleted: row kept"));
+        QCOMPARE(shown[1].title, QString("Ranchly - Delete Animal"));
+        QVERIFY(d.w->isVisible());
+        QCOMPARE(field(id, "Tag").toString(), QString("5"));
+    }
+
+    void enterChain() {
+        const qint64 id = animal("5");
+        Detail d(id);
+        d.click("cmdEdit");
+        auto* tag = d.get<QLineEdit>("txtTag");
+        tag->setFocus();
+        QCOMPARE(tag->palette().color(QPalette::Base), QColor(128, 255, 255));
+        QTest::keyClick(tag, Qt::Key_Return);
+        QVERIFY(d.get<QDateEdit>("dtpDOB")->isVisible());
+        QVERIFY(d.get<QDateEdit>("dtpDOB")->hasFocus());
+        const QList<QPair<const char*, const char*>> moves = {
+            {"txtBW", "txtGrade"}, {"txtGrade", "txtPP"}, {"txtPP", "txtColor"}};
+        for (const auto& [from, to] : moves) {
+            d.get<QWidget>(from)->setFocus();
+            QTest::keyClick(d.get<QWidget>(from), Qt::Key_Return);
+            QVERIFY2(d.get<QWidget>(to)->hasFocus(), from);
+        }
+        auto* ww = d.get<QWidget>("meWeaningWeight");
+        ww->setFocus();
+        QTest::keyClick(ww, Qt::Key_Return);
+        QVERIFY(ww->hasFocus());
+    }
+
+    void deleteOfAnAnimalGoneMeanwhile() {
+        const qint64 id = animal("5");
+        Detail d(id);
+        exec("DELETE FROM AnimalHeader WHERE AnimalId=?", {id});
+        d.click("cmdDelete");
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("No Record to Delete"));
+        QCOMPARE(shown[0].title, QString("Ranchly - Delete Animal"));
+        QVERIFY(d.w->isVisible());
+    }
+
+    // Gone meanwhile or missing its breed row: told, not opened, nothing written.
+    void animalThatCannotBeLoaded() {
+        const qint64 noBreed = m_herd->addAnimal("1", 1, 999, m_pasture);
+        const QVariantList before = rowOf(noBreed);
+        for (qint64 id : {noBreed, qint64(4711)}) {
+            Detail d(id);
+            QVERIFY(!d.w->isLoaded());
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text,
+                     QString("This animal cannot be shown: it is no longer in the herd, or its "
+                             "type, breed or location is missing."));
+            QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
+        }
+        QCOMPARE(rowOf(noBreed), before);
+    }
+
+    void refusedSaves() {
+        const qint64 id = animal("5");
+        {
+            Detail d(id);
+            d.click("cmdEdit");
+            d.get<QLineEdit>("txtTag")->setText("77");
+            auto* ww = d.get<NumberBox>("meWeaningWeight");
+            ww->setFocus();
+            QTest::keyClicks(ww, "1.2.3");
+            d.click("cmdSave");
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(
+                shown[0].text,
+                QString(
+                    "The changes were not saved: The Weaning Weight \"1.2.3\" is not a number."));
+            QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
+            QVERIFY(d.w->isVisible());
+            QVERIFY(d.w->isEditing());
+            QCOMPARE(field(id, "Tag").toString(), QString("5"));
+            QCOMPARE(d.reloads->count(), 0);
+        }
+        // Deleted while being edited: told, the window closes.
+        Detail d(id);
+        d.click("cmdEdit");
+        exec("DELETE FROM AnimalHeader WHERE AnimalId=?", {id});
+        d.click("cmdSave");
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QString("This animal is no longer in the herd, so the changes were not saved."));
+        QCOMPARE(d.reloads->count(), 1);
+        QCOMPARE(m_herd->scalar("SELECT count(*) FROM AnimalHeader").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(tst_frmAllInfo)
+#include "tst_frmAllInfo.moc"
