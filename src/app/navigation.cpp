@@ -1,6 +1,8 @@
 #include "navigation.h"
 
 #include "lists/frmEditViewCattle.h"
+#include "lists/frmRelocateCattle.h"
+#include "lists/frmRemoveNew.h"
 #include "register/frmAddBorn.h"
 #include "setup/frmBreed.h"
 #include "setup/frmFarmConfig.h"
@@ -53,6 +55,8 @@ Action actionFor(const QString& key)
     static const QHash<QString, Action> actions = {
         {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
         {"EditViewCattle", [](QWidget* home) { frmEditViewCattle w(home); WindowOpener::exec(&w); }},
+        {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
+        {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
         {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
         {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
         {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},

@@ -1,0 +1,89 @@
+#include "cattlemoveparts.h"
+
+#include "widgets/focuscolour.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace CattleMoveParts {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("lblHeading"));
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 1.8);
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void setUpLocationBox(QComboBox* box) {
+    box->setEditable(false);
+    box->setMinimumContentsLength(24);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FocusColour::install(box);
+}
+
+QList<ListColumn> cattleColumns(const CheckedCattleList* list) {
+    return {{QStringLiteral("Tag")},
+            {QStringLiteral("Type")},
+            {QStringLiteral("Breed")},
+            {QStringLiteral("Description"), ListColumn::Text, list->twips(2400)},
+            {QStringLiteral("Color")},
+            {QStringLiteral("AnimalID"), ListColumn::Number}};
+}
+
+QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    FocusColour::setBackground(panel, Colours::ListPanel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(list, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(selectAll);
+    row->addStretch(1);
+    layout->addLayout(row);
+    selectAll->setAutoDefault(false);
+    return panel;
+}
+
+void tabChain(std::initializer_list<QWidget*> controls) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
+                     const CheckedCattleList* list) {
+    QString where;
+    if (outcome.failedAnimal != 0) {
+        const int row = list->findKey(outcome.failedAnimal);
+        where = row >= 0 ? QStringLiteral(
+                               "The animal with tag \"%1\" (AnimalID %2) could not be stored: %3.")
+                               .arg(list->text(row, 0))
+                               .arg(outcome.failedAnimal)
+                               .arg(outcome.error)
+                         : QStringLiteral("The animal with AnimalID %1 could not be stored: %2.")
+                               .arg(outcome.failedAnimal)
+                               .arg(outcome.error);
+    } else {
+        where = QStringLiteral("The database could not store the changes: %1.").arg(outcome.error);
+    }
+    return QStringLiteral("The cattle were not %1.\n\n%2\n\nNothing was changed. Please try again.")
+        .arg(pastVerb, where);
+}
+
+WaitCursor::WaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+WaitCursor::~WaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace CattleMoveParts

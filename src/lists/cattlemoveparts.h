@@ -1,0 +1,48 @@
+#pragma once
+
+#include "checkedcattlelist.h"
+#include "lists/core/cattlemoves.h"
+
+#include <QString>
+#include <initializer_list>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// What Relocate Cattle and Remove Cattle share on screen.
+namespace CattleMoveParts {
+
+inline const QString LocationsSql =
+    QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc "
+                   "FROM Pasture "
+                   "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId");
+
+// The window's heading line.
+QLabel* heading(const QString& text, QWidget* parent);
+// A location drop-down: choices only from its list, focus colour.
+void setUpLocationBox(QComboBox* box);
+// "Tag", "Type", "Breed", "Description" (2400 twips), "Color", "AnimalID".
+QList<ListColumn> cattleColumns(const CheckedCattleList* list);
+// The list and its "Select All Animals" button on the list panel colour.
+QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
+
+// Tab moves through the controls in this order.
+void tabChain(std::initializer_list<QWidget*> controls);
+
+// What the user is told when a batch was rolled back; names the animal by
+// its tag when the list still shows it.
+QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
+                     const CheckedCattleList* list);
+
+// The hourglass while a batch is written.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace CattleMoveParts

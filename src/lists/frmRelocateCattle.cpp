@@ -1,0 +1,171 @@
+#include "frmRelocateCattle.h"
+
+#include "app/frmRanchly.h"
+#include "cattlemoveparts.h"
+#include "checkedcattlelist.h"
+#include "core/cattlemoves.h"
+#include "db/appcontext.h"
+#include "db/datasource.h"
+#include "locationprompt.h"
+#include "widgets/centre.h"
+#include "widgets/focuscolour.h"
+#include "widgets/messageservice.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmRelocateCattle::frmRelocateCattle(QWidget* parent)
+    : QDialog(parent), m_cmbPasture(new QComboBox(this)), m_dcPasture(new QComboBox(this)),
+      m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
+      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)),
+      m_move(new QPushButton(QStringLiteral("&Relocate Cattle"), this)),
+      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
+    setObjectName(QStringLiteral("frmRelocateCattle"));
+    setWindowTitle(QString());
+    FocusColour::setBackground(this, Colours::Window);
+
+    m_cmbPasture->setObjectName(QStringLiteral("cmbPasture"));
+    m_dcPasture->setObjectName(QStringLiteral("dcPasture"));
+    m_selectAll->setObjectName(QStringLiteral("cmdSelectAll"));
+    m_move->setObjectName(QStringLiteral("cmdMoveMoo"));
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    for (QComboBox* box : {m_cmbPasture, m_dcPasture})
+        CattleMoveParts::setUpLocationBox(box);
+
+    auto* heading = CattleMoveParts::heading(QStringLiteral("Relocate Cattle"), this);
+    auto* lblCurrent = new QLabel(QStringLiteral("Choose the current &Location "), this);
+    lblCurrent->setBuddy(m_cmbPasture);
+    QLabel* arrow = LocationPrompt::makeArrow(this);
+    QLabel* prompt = LocationPrompt::makeLabel(this);
+    auto* lblTick = new QLabel(
+        QStringLiteral("Place a check in the box next to the animals that you want to relocate."),
+        this);
+    auto* lblDestination = new QLabel(
+        QStringLiteral("Choose the &desired Location Below and then Click \" Relocate Cattle \""),
+        this);
+    lblDestination->setBuddy(m_dcPasture);
+
+    m_list->setColumns(CattleMoveParts::cattleColumns(m_list));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblCurrent);
+    top->addWidget(m_cmbPasture);
+    top->addWidget(arrow);
+    top->addWidget(prompt);
+    top->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_move);
+    buttons->addWidget(m_close);
+
+    auto* destination = new QHBoxLayout;
+    destination->addWidget(m_dcPasture);
+    destination->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(top);
+    layout->addWidget(lblTick);
+    layout->addWidget(CattleMoveParts::listPanel(m_list, m_selectAll, this), 1);
+    layout->addWidget(lblDestination);
+    layout->addLayout(destination);
+    layout->addLayout(buttons);
+
+    m_prompt = new LocationPrompt(
+        arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
+
+    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this,
+            &frmRelocateCattle::currentLocationChosen);
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { SelectAll::toggle(m_list, m_selectAll); });
+    connect(m_move, &QPushButton::clicked, this, &frmRelocateCattle::relocate);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_dcPasture, m_move, m_close});
+
+    loadLocations();
+    resize(760, 600);
+    centreWindow(this);
+}
+
+void frmRelocateCattle::loadLocations() {
+    DataSource locations;
+    locations.setRecordSource(CattleMoveParts::LocationsSql);
+    locations.refresh();
+    for (QComboBox* box : {m_cmbPasture, m_dcPasture}) {
+        const QSignalBlocker quiet(box);
+        box->clear();
+        for (int row = 0; row < locations.rowCount(); ++row)
+            box->addItem(locations.valueAt(row, QStringLiteral("PastureName")).toString(),
+                         locations.valueAt(row, QStringLiteral("PastureId")).toLongLong());
+        box->setCurrentIndex(-1);
+    }
+}
+
+void frmRelocateCattle::currentLocationChosen(int index) {
+    if (index < 0 || m_cmbPasture->currentText().isEmpty())
+        return;
+    AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
+    AppContext::instance().scrollToAnimal = AppContext::NoAnimal;
+    m_currentName = m_cmbPasture->currentText();
+    m_currentId = m_cmbPasture->currentData().toLongLong();
+    MooMove();
+    ResetSelectAllButton(m_selectAll);
+}
+
+void frmRelocateCattle::MooMove() {
+    m_list->clearRows();
+    if (m_currentName.isEmpty())
+        return;
+    m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
+}
+
+void frmRelocateCattle::relocate() {
+    const QList<qint64> ticked = m_list->tickedKeys();
+    if (ticked.isEmpty()) {
+        MessageService::inform(QStringLiteral("Please Check an Animal to Relocate"),
+                               QStringLiteral("Ranchly-Relocate"), MessageService::NoIcon, this);
+        return;
+    }
+    // Only a location picked from the list is taken; the box offers nothing else.
+    if (m_dcPasture->currentIndex() < 0) {
+        MessageService::inform(QStringLiteral("Please Fill in the Location Box First"),
+                               QStringLiteral("Ranchly - Location"), MessageService::NoIcon, this);
+        return;
+    }
+    if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to move your cattle?"),
+                                  QStringLiteral("Ranchly - Move Cattle"), MessageService::NoIcon,
+                                  this))
+        return;
+
+    QString failure;
+    {
+        const CattleMoveParts::WaitCursor wait;
+        m_dcPasture->setEnabled(false);
+        const CattleMoves::Outcome out =
+            CattleMoves::relocate(ticked, m_dcPasture->currentData().toLongLong());
+        if (!out.ok)
+            failure = CattleMoveParts::batchFailure(QStringLiteral("moved"), out, m_list);
+        MooMove();
+        m_dcPasture->setEnabled(true);
+    }
+    if (!failure.isEmpty()) {
+        MessageService::inform(failure, QStringLiteral("Ranchly - Move Cattle"),
+                               MessageService::Warning, this);
+        return;
+    }
+    MessageService::inform(QStringLiteral("Moved Cattle"), QStringLiteral("Ranchly - Moved Cattle"),
+                           MessageService::NoIcon, this);
+    if (auto* home = frmRanchly::instance())
+        home->frmReload();
+}
+
+void frmRelocateCattle::done(int result) {
+    if (auto* home = frmRanchly::instance())
+        home->frmReload();
+    QDialog::done(result);
+}

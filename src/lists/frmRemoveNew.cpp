@@ -1,0 +1,243 @@
+#include "frmRemoveNew.h"
+
+#include "app/frmRanchly.h"
+#include "cattlemoveparts.h"
+#include "checkedcattlelist.h"
+#include "core/cattlemoves.h"
+#include "db/appcontext.h"
+#include "db/datasource.h"
+#include "db/dates.h"
+#include "locationprompt.h"
+#include "widgets/centre.h"
+#include "widgets/datebox.h"
+#include "widgets/enterchain.h"
+#include "widgets/focuscolour.h"
+#include "widgets/messageservice.h"
+#include "widgets/numberbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmRemoveNew::frmRemoveNew(QWidget* parent)
+    : QDialog(parent), m_cmbPasture(new QComboBox(this)),
+      m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
+      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)),
+      m_optSold(new QRadioButton(QStringLiteral("Cattle &Sold"), this)),
+      m_optDied(new QRadioButton(QStringLiteral("Cattle &Died"), this)),
+      m_mebSold(new NumberBox(QStringLiteral("mebSold"), MoneyFormat::Entry, 15, this)),
+      m_soldDate(
+          new DateBox(QStringLiteral("txtSoldDate"), QStringLiteral("DTPicker1"), QString(), this)),
+      m_diedDate(
+          new DateBox(QStringLiteral("txtDiedDate"), QStringLiteral("DTPicker2"), QString(), this)),
+      m_apply(new QPushButton(QStringLiteral("&Apply"), this)),
+      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
+    setObjectName(QStringLiteral("frmRemoveNew"));
+    setWindowTitle(QString());
+    FocusColour::setBackground(this, Colours::Window);
+
+    m_cmbPasture->setObjectName(QStringLiteral("cmbPasture"));
+    m_selectAll->setObjectName(QStringLiteral("cmdSelectAll"));
+    m_optSold->setObjectName(QStringLiteral("optSold"));
+    m_optDied->setObjectName(QStringLiteral("optDied"));
+    m_apply->setObjectName(QStringLiteral("cmdApply"));
+    m_close->setObjectName(QStringLiteral("cmdClose"));
+    CattleMoveParts::setUpLocationBox(m_cmbPasture);
+    FocusColour::install(m_mebSold);
+    // The pickers always hold a date: both open at today and have no "CLR".
+    for (DateBox* date : {m_soldDate, m_diedDate}) {
+        date->setFocusColoured(true);
+        date->showPicker(Clock::today());
+    }
+
+    auto* heading = CattleMoveParts::heading(QStringLiteral("Remove Cattle"), this);
+    auto* lblLocation = new QLabel(QStringLiteral("Choose the &Location of the Cattle"), this);
+    lblLocation->setBuddy(m_cmbPasture);
+    QLabel* arrow = LocationPrompt::makeArrow(this);
+    QLabel* prompt = LocationPrompt::makeLabel(this);
+    auto* lblTick = new QLabel(
+        QStringLiteral("Place a check in the box next to the Cattle to be removed."), this);
+    auto* lblOption =
+        new QLabel(QStringLiteral("Choose an option below and then press Apply."), this);
+    auto* lblPrice = new QLabel(QStringLiteral("&Price Each"), this);
+    lblPrice->setBuddy(m_mebSold);
+    auto* lblSoldDate = new QLabel(QStringLiteral("Da&te"), this);
+    lblSoldDate->setBuddy(m_soldDate->picker());
+    auto* lblDiedDate = new QLabel(QStringLiteral("Dat&e"), this);
+    lblDiedDate->setBuddy(m_diedDate->picker());
+
+    m_list->setColumns(CattleMoveParts::cattleColumns(m_list));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblLocation);
+    top->addWidget(m_cmbPasture);
+    top->addWidget(arrow);
+    top->addWidget(prompt);
+    top->addStretch(1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    // Sold on the left, Died right of the line; the two date rows line up.
+    auto* options = new QGridLayout;
+    options->addWidget(m_optSold, 0, 0, 1, 2);
+    options->addWidget(lblPrice, 1, 0);
+    options->addWidget(m_mebSold, 1, 1);
+    options->addWidget(lblSoldDate, 2, 0);
+    options->addWidget(m_soldDate, 2, 1);
+    options->setColumnMinimumWidth(2, 12);
+    options->addWidget(line, 0, 3, 3, 1);
+    options->setColumnMinimumWidth(4, 12);
+    options->addWidget(m_optDied, 0, 5, 1, 2);
+    options->addWidget(lblDiedDate, 2, 5);
+    options->addWidget(m_diedDate, 2, 6);
+    options->setColumnStretch(7, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_apply);
+    buttons->addWidget(m_close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addLayout(top);
+    layout->addWidget(lblTick);
+    layout->addWidget(CattleMoveParts::listPanel(m_list, m_selectAll, this), 1);
+    layout->addWidget(lblOption);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+
+    m_prompt = new LocationPrompt(
+        arrow, prompt, [this] { return m_cmbPasture->currentText(); }, this);
+
+    EnterChain::link(m_mebSold, m_soldDate->picker());
+    connect(m_cmbPasture, &QComboBox::currentIndexChanged, this,
+            &frmRemoveNew::currentLocationChosen);
+    connect(m_selectAll, &QPushButton::clicked, this,
+            [this] { SelectAll::toggle(m_list, m_selectAll); });
+    connect(m_optSold, &QRadioButton::toggled, this, &frmRemoveNew::optionChosen);
+    connect(m_apply, &QPushButton::clicked, this, &frmRemoveNew::apply);
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+
+    CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_optSold, m_mebSold,
+                               m_soldDate->picker(), m_optDied, m_diedDate->picker(), m_apply,
+                               m_close});
+
+    m_optSold->setChecked(true);
+    loadLocations();
+    resize(760, 640);
+    centreWindow(this);
+}
+
+void frmRemoveNew::loadLocations() {
+    DataSource locations;
+    locations.setRecordSource(CattleMoveParts::LocationsSql);
+    locations.refresh();
+    const QSignalBlocker quiet(m_cmbPasture);
+    m_cmbPasture->clear();
+    for (int row = 0; row < locations.rowCount(); ++row)
+        m_cmbPasture->addItem(locations.valueAt(row, QStringLiteral("PastureName")).toString(),
+                              locations.valueAt(row, QStringLiteral("PastureId")).toLongLong());
+    m_cmbPasture->setCurrentIndex(-1);
+}
+
+void frmRemoveNew::currentLocationChosen(int index) {
+    if (index < 0 || m_cmbPasture->currentText().isEmpty())
+        return;
+    AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
+    AppContext::instance().scrollToAnimal = AppContext::NoAnimal;
+    m_currentName = m_cmbPasture->currentText();
+    m_currentId = m_cmbPasture->currentData().toLongLong();
+    ViewCattle();
+    ResetSelectAllButton(m_selectAll);
+}
+
+void frmRemoveNew::optionChosen() {
+    const bool sold = m_optSold->isChecked();
+    m_soldDate->setEnabled(sold);
+    m_mebSold->setEnabled(sold);
+    FocusColour::setBase(m_mebSold, sold ? QApplication::palette().color(QPalette::Base)
+                                         : QApplication::palette().color(QPalette::Button));
+    m_diedDate->setEnabled(!sold);
+}
+
+void frmRemoveNew::ViewCattle() {
+    m_list->clearRows();
+    if (m_currentName.isEmpty())
+        return;
+    m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
+}
+
+void frmRemoveNew::apply() {
+    if (m_cmbPasture->currentIndex() < 0) {
+        MessageService::inform(QStringLiteral("Please Fill in the Pasture Box First"),
+                               QStringLiteral("Ranchly - Pasture"), MessageService::NoIcon, this);
+        return;
+    }
+    CattleMoves::RemovalOrder order;
+    if (m_optSold->isChecked()) {
+        order.kind = CattleMoves::Removal::Sold;
+        order.date = m_soldDate->date();
+        // An empty box means no price; text that is no amount is refused
+        // before anything is written.
+        if (!m_mebSold->isEmpty()) {
+            QString why;
+            const std::optional<Money> price = m_mebSold->value(&why);
+            if (!price) {
+                MessageService::inform(
+                    QStringLiteral(
+                        "The Price Each cannot be used: %1. Please enter a price such as 450 or "
+                        "450.00, or leave the box empty for no price.")
+                        .arg(why),
+                    QStringLiteral("Ranchly - Remove Cattle"), MessageService::Warning, this);
+                m_mebSold->setFocus();
+                return;
+            }
+            order.price = *price;
+        }
+    } else {
+        order.kind = CattleMoves::Removal::Died;
+        order.date = m_diedDate->date();
+    }
+    if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to remove your cattle?"),
+                                  QStringLiteral("Ranchly - Remove Cattle"), MessageService::NoIcon,
+                                  this))
+        return;
+
+    const QList<qint64> ticked = m_list->tickedKeys();
+    if (ticked.isEmpty()) {
+        MessageService::inform(
+            QStringLiteral("No Cattle Selected, Please Select Cattle to Remove."),
+            QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon, this);
+        return;
+    }
+
+    QString failure;
+    {
+        const CattleMoveParts::WaitCursor wait;
+        m_cmbPasture->setEnabled(false);
+        const CattleMoves::Outcome out = CattleMoves::remove(ticked, order);
+        if (!out.ok)
+            failure = CattleMoveParts::batchFailure(QStringLiteral("removed"), out, m_list);
+        ViewCattle();
+        m_cmbPasture->setEnabled(true);
+    }
+    if (!failure.isEmpty()) {
+        MessageService::inform(failure, QStringLiteral("Ranchly - Remove Cattle"),
+                               MessageService::Warning, this);
+        return;
+    }
+    MessageService::inform(QStringLiteral("Cattle Removed"),
+                           QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon,
+                           this);
+    if (auto* home = frmRanchly::instance())
+        home->frmReload();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class CheckedCattleList;
+class DateBox;
+class LocationPrompt;
+class NumberBox;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+
+// Remove Cattle: marks the ticked active animals of one location as sold
+// (price and sale date) or died (date of death), all of them or none.
+class frmRemoveNew : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmRemoveNew(QWidget* parent = nullptr);
+
+    QString currentLocationName() const { return m_currentName; }
+    qint64 currentLocationId() const { return m_currentId; }
+
+    // Refills the list with the current location's active animals.
+    void ViewCattle();
+    // The "Apply" button.
+    void apply();
+
+private:
+    void loadLocations();
+    void currentLocationChosen(int index);
+    void optionChosen();
+
+    QComboBox* m_cmbPasture;
+    CheckedCattleList* m_list;
+    QPushButton* m_selectAll;
+    QRadioButton* m_optSold;
+    QRadioButton* m_optDied;
+    NumberBox* m_mebSold;
+    DateBox* m_soldDate;
+    DateBox* m_diedDate;
+    QPushButton* m_apply;
+    QPushButton* m_close;
+    LocationPrompt* m_prompt;
+    QString m_currentName;
+    qint64 m_currentId = 0;
+};
