@@ -275,8 +275,15 @@ bool DataSource::commit()
     q.addBindValue(m_rows[m_current][keyCol]);
     if (!q.exec())
         return fail(q.lastError().text());
-    if (q.numRowsAffected() == 0)
-        return fail(QStringLiteral("The row is no longer in the database."));
+    if (q.numRowsAffected() == 0) {
+        // A write through a view's trigger counts no rows: ask whether the row is there.
+        QSqlQuery there(connection());
+        there.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                          .arg(quoted(m_table), m_key == QLatin1String("rowid") ? m_key : quoted(m_key)));
+        there.addBindValue(m_rows[m_current][keyCol]);
+        if (!there.exec() || !there.next() || there.value(0).toLongLong() == 0)
+            return fail(QStringLiteral("The row is no longer in the database."));
+    }
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         m_rows[m_current][it.key()] = it.value();
     m_pending.clear();

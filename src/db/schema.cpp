@@ -116,15 +116,15 @@ QStringList createStatements()
     s << R"(CREATE VIEW QueryAniimalHeader AS
         SELECT * FROM AnimalHeader
         WHERE AnimalHeader.AnimalId = (SELECT AnimalLookup.AnimalID FROM AnimalLookup))";
-    {
-        // The view's one row is writable: an update goes to its AnimalHeader row.
-        QStringList sets;
-        for (const QString& c : animalHeaderColumns())
-            if (c != QLatin1String("AnimalId"))
-                sets << QStringLiteral("%1 = NEW.%1").arg(c);
-        s << QStringLiteral("CREATE TRIGGER QueryAniimalHeader_Update INSTEAD OF UPDATE ON QueryAniimalHeader "
-                            "BEGIN UPDATE AnimalHeader SET %1 WHERE AnimalId = OLD.AnimalId; END")
-                 .arg(sets.join(QStringLiteral(", ")));
+    // The view's one row is writable: each column written goes to its
+    // AnimalHeader row. One trigger per column, so an update touches only the
+    // columns (and indexes) it names.
+    for (const QString& c : animalHeaderColumns()) {
+        if (c == QLatin1String("AnimalId"))
+            continue;
+        s << QStringLiteral("CREATE TRIGGER QueryAniimalHeader_%1 INSTEAD OF UPDATE OF %1 ON QueryAniimalHeader "
+                            "BEGIN UPDATE AnimalHeader SET %1 = NEW.%1 WHERE AnimalId = OLD.AnimalId; END")
+                 .arg(c);
     }
     s << R"(CREATE VIEW queryallcattlebutdiedandsold AS
         SELECT AnimalHeader.AnimalId, AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName,

@@ -94,6 +94,17 @@ private slots:
         QVERIFY(execSql("UPDATE QueryAniimalHeader SET PastureId = ?", {north}, &error));
         QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {bull}).toLongLong(), north);
         QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {deadHeifer}).toLongLong(), south);
+        // ...also through a record set on the view, and only the written columns change.
+        DataSource view;
+        view.setRecordSource("QueryAniimalHeader");
+        view.setUpdateTarget("QueryAniimalHeader", "AnimalId");
+        QVERIFY(view.refresh());
+        QCOMPARE(view.rowCount(), 1);
+        QVERIFY(view.setValue("PastureId", south));
+        QVERIFY(view.setValue("Color", "Red"));
+        QVERIFY2(view.commit(), qPrintable(view.lastError()));
+        QCOMPARE(herd.scalar("SELECT PastureId || Color || Tag FROM AnimalHeader WHERE AnimalId = ?", {bull}).toString(),
+                 QString::number(south) + "Red13");
 
         // Dams: cows and heifers of any status; sires: bulls.
         QCOMPARE(ids("QueryDam", "animalid"), (QList<qint64>{cow, soldCow, deadHeifer}));
