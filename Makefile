@@ -33,7 +33,7 @@ demo: build
 	RANCHLY_DATA_DIR=$(SAMPLE_DIR) $(BUILD)/ranchly
 
 bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRANCHLY_BENCH=ON
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DRANCHLY_BENCH=ON -DRANCHLY_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
 
