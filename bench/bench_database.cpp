@@ -63,8 +63,12 @@ void BM_ParameterRoundTrip(benchmark::State& state)
     }
     const QString path = Database::pathFor(folder);
     Database::close();
-    const double shell = sqliteShellSeconds(
-        path, QStringLiteral("UPDATE PastureLookup SET PastureLookup = 7; SELECT * FROM QueryPasturelookup;"), 10);
+    // The same work per round: a changed value written and committed, then the view read.
+    QString rounds;
+    for (int i = 0; i < 10; ++i)
+        rounds += QStringLiteral("UPDATE PastureLookup SET PastureLookup = %1; SELECT * FROM QueryPasturelookup;\n")
+                      .arg(i % 40 + 1);
+    const double shell = sqliteShellSeconds(path, rounds, 1) / 10;
     state.counters["rows_read"] = double(rows) / state.iterations();
     reportAgainstShell(state, nanos / 1e9 / state.iterations(), shell);
 }

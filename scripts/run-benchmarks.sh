@@ -11,7 +11,7 @@ export RANCHLY_BENCH_DATA="$data"
 export QT_QPA_PLATFORM=offscreen
 status=0
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true || status=1
 done

@@ -81,6 +81,12 @@ QStringList createStatements()
     s << "CREATE INDEX AnimalHeader_Sire ON AnimalHeader (SireId)";
     s << "CREATE INDEX AnimalHeader_Dam ON AnimalHeader (DamId)";
     s << "CREATE INDEX AnimalHeader_Tag ON AnimalHeader (Tag COLLATE NOCASE)";
+    // The active herd by location and type (home screen counts, location lists),
+    // and the dead and sold animals in date order: each read without a table scan.
+    s << "CREATE INDEX AnimalHeader_Active ON AnimalHeader (PastureId, TypeCode) "
+         "WHERE SoldCheckbox = 0 AND DiedCheckBox = 0";
+    s << "CREATE INDEX AnimalHeader_Died ON AnimalHeader (DateDied) WHERE DiedCheckBox = 1";
+    s << "CREATE INDEX AnimalHeader_Sold ON AnimalHeader (SoldDate) WHERE SoldCheckbox = 1";
     s << "CREATE INDEX EventTable_Subject ON EventTable (EventSubject)";
     s << "CREATE INDEX EventTable_Type ON EventTable (EventType)";
     s << "CREATE INDEX EventTable_Date ON EventTable (EventDate)";

@@ -18,24 +18,26 @@ Counts& Counts::operator+=(const Counts& o)
 
 QString countingSql()
 {
-    // CROSS JOIN is an inner join that keeps this order: one straight pass
-    // over the animals, finding location and type by key, is several times
-    // faster than walking the animals through the location index.
+    // The engine first counts the active animals per location id and type id
+    // straight from the active-herd index, then names them: far fewer rows to
+    // join than one per animal. CROSS JOIN is an inner join that keeps this order.
     // Type names compare with the column's binary collation: "cow" and
     // "Cow " count nowhere. The second ORDER BY key keeps names that differ
     // only in case apart and in a fixed order.
     return QStringLiteral(
         "SELECT Pasture.PastureName,"
-        " SUM(Type.TypeDesc = 'Cow'),"
-        " SUM(Type.TypeDesc = 'Bull'),"
-        " SUM(Type.TypeDesc = 'Heifer'),"
-        " SUM(Type.TypeDesc = 'Steer'),"
-        " SUM(Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')),"
-        " SUM(Type.TypeDesc IN ('Leased Bull', 'AI Bull'))"
-        " FROM AnimalHeader"
-        " CROSS JOIN Pasture ON Pasture.PastureId = AnimalHeader.PastureId"
-        " CROSS JOIN Type ON Type.TypeId = AnimalHeader.TypeCode"
-        " WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
+        " SUM((Type.TypeDesc = 'Cow') * c.n),"
+        " SUM((Type.TypeDesc = 'Bull') * c.n),"
+        " SUM((Type.TypeDesc = 'Heifer') * c.n),"
+        " SUM((Type.TypeDesc = 'Steer') * c.n),"
+        " SUM((Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')) * c.n),"
+        " SUM((Type.TypeDesc IN ('Leased Bull', 'AI Bull')) * c.n)"
+        " FROM (SELECT AnimalHeader.PastureId, AnimalHeader.TypeCode, COUNT(*) AS n"
+        "       FROM AnimalHeader"
+        "       WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
+        "       GROUP BY AnimalHeader.PastureId, AnimalHeader.TypeCode) AS c"
+        " CROSS JOIN Pasture ON Pasture.PastureId = c.PastureId"
+        " CROSS JOIN Type ON Type.TypeId = c.TypeCode"
         " GROUP BY Pasture.PastureName"
         " ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureName");
 }
