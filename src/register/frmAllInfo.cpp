@@ -281,12 +281,13 @@ void frmAllInfo::buildWindow() {
     diedLabel->setBuddy(m_dateDied->box());
     sg->addWidget(m_optSold, 0, 0, 1, 2);
     sg->addWidget(sellDateLabel, 1, 0);
-    sg->addWidget(m_soldDate, 1, 1);
+    // The date boxes start where the price box does, with or without a CLR.
+    sg->addWidget(m_soldDate, 1, 1, Qt::AlignLeft);
     sg->addWidget(sellPriceLabel, 2, 0);
     sg->addWidget(m_txtSoldPrice, 2, 1);
     sg->addWidget(m_optDied, 3, 0, 1, 2);
     sg->addWidget(diedLabel, 4, 0);
-    sg->addWidget(m_dateDied, 4, 1);
+    sg->addWidget(m_dateDied, 4, 1, Qt::AlignLeft);
     sg->addWidget(m_optResurrect, 5, 0, 1, 2);
     blocks->addWidget(m_fraStatus);
 

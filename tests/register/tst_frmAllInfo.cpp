@@ -20,6 +20,7 @@
 #include <QSqlRecord>
 #include <QTextEdit>
 #include <QtTest>
+#include <array>
 
 namespace {
 
@@ -449,6 +450,31 @@ private slots:
         ww->setFocus();
         QTest::keyClick(ww, Qt::Key_Return);
         QVERIFY(ww->hasFocus());
+    }
+
+    // Each "CLR" empties its date and hands the focus to the field after it.
+    void clrMovesTheFocusOn() {
+        const qint64 id = animal("5", 1, 1);
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06' WHERE AnimalId=?", {id});
+        Detail d(id);
+        d.click("cmdEdit");
+        const QList<std::array<const char*, 4>> dates = {
+            {"txtDOB", "dtpDOB", "cmdClearDOB", "txtBW"},
+            {"txtPurchaseDate", "dtPurchaseDate", "cmdClearPurchaseDate", "txtUserField1"},
+            {"txtWeaningDate", "dtpWeaningDate", "cmdWeaningDate", "meWeaningWeight"},
+            {"txtSoldDate", "dtSoldDate", "cmdSoldDateClear", "txtSoldPrice"}};
+        for (const auto& [box, picker, clr, next] : dates) {
+            d.openPicker(box, picker);
+            QVERIFY2(d.get<QPushButton>(clr)->isEnabled(), clr);
+            d.click(clr);
+            QVERIFY2(d.get<QWidget>(next)->hasFocus(), clr);
+            QVERIFY2(!d.get<QDateEdit>(picker)->isVisible(), clr);
+            QVERIFY2(d.get<QLineEdit>(box)->text().isEmpty(), clr);
+            QVERIFY2(!d.get<QPushButton>(clr)->isEnabled(), clr);
+        }
+        d.click("cmdSave");
+        QVERIFY(field(id, "SoldDate").isNull());
+        QVERIFY(field(id, "DOB").isNull());
     }
 
     void deleteOfAnAnimalGoneMeanwhile() {
