@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -243,4 +244,15 @@ void frmRemoveNew::apply() {
                            this);
     if (auto* home = frmRanchly::instance())
         home->frmReload();
+}
+
+void frmRemoveNew::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the window's default: Enter on a box or the list presses
+    // nothing. A button with the focus still takes Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

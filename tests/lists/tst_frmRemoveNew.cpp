@@ -281,6 +281,11 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused() {
 void TestRemoveNew::messagesInTheirOrder() {
     Herd herd;
     Window win;
+    // Enter on the location box presses no button.
+    win.location->setFocus();
+    QTest::keyClick(win.location, Qt::Key_Return);
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QVERIFY(win.w.isVisible());
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(
         texts(MessageService::takeShown()),
