@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -168,4 +169,15 @@ void frmRelocateCattle::done(int result) {
     if (auto* home = frmRanchly::instance())
         home->frmReload();
     QDialog::done(result);
+}
+
+void frmRelocateCattle::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the window's default: Enter on a box or the list presses
+    // nothing. A button with the focus still takes Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -26,6 +26,7 @@ public:
 protected:
     // Every way out (Close, Escape, the close box) reloads the home screen.
     void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void loadLocations();

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,7 +124,11 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
             &frmRemoveNew::currentLocationChosen);
     connect(m_selectAll, &QPushButton::clicked, this,
             [this] { SelectAll::toggle(m_list, m_selectAll); });
+    // "Cattle Sold" is chosen from the start, but the pickers and the price box
+    // are first enabled or disabled when an option is clicked.
+    m_optSold->setChecked(true);
     connect(m_optSold, &QRadioButton::toggled, this, &frmRemoveNew::optionChosen);
+    connect(m_optSold, &QRadioButton::clicked, this, &frmRemoveNew::optionChosen);
     connect(m_apply, &QPushButton::clicked, this, &frmRemoveNew::apply);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -131,7 +136,6 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
                                m_soldDate->picker(), m_optDied, m_diedDate->picker(), m_apply,
                                m_close});
 
-    m_optSold->setChecked(true);
     loadLocations();
     resize(760, 640);
     centreWindow(this);
@@ -240,4 +244,15 @@ void frmRemoveNew::apply() {
                            this);
     if (auto* home = frmRanchly::instance())
         home->frmReload();
+}
+
+void frmRemoveNew::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the window's default: Enter on a box or the list presses
+    // nothing. A button with the focus still takes Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -25,6 +25,9 @@ public:
     // The "Apply" button.
     void apply();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void loadLocations();
     void currentLocationChosen(int index);

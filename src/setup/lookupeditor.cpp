@@ -334,3 +334,14 @@ bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+void LookupEditor::keyPressEvent(QKeyEvent* event)
+{
+    // No button is the window's default: Enter on the grid or a box presses
+    // nothing. A button with the focus still takes Enter itself.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -205,6 +205,11 @@ void TestRelocateCattle::destinationEqualToCurrentLocation() {
 void TestRelocateCattle::refusesBeforeWriting() {
     Herd herd;
     Window win;
+    // Enter on the location box presses no button.
+    win.current->setFocus();
+    QTest::keyClick(win.current, Qt::Key_Return);
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QVERIFY(win.w.isVisible());
     Window::choose(win.current, QStringLiteral("North"));
     // Nothing ticked comes first, even without a destination.
     QTest::mouseClick(win.move, Qt::LeftButton);

@@ -142,14 +142,19 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates() {
     QCOMPARE(win.diedDate->date(), QDate(2026, 12, 13));
     QCOMPARE(win.soldDate->displayFormat(), QStringLiteral("MM/dd/yyyy"));
     QVERIFY(win.soldDate->isVisible());
+    // Both pickers start enabled; choosing an option first sets them.
     QVERIFY(win.price->isEnabled() && win.soldDate->isEnabled());
-    QVERIFY(!win.diedDate->isEnabled());
+    QVERIFY(win.diedDate->isEnabled());
     QVERIFY(!win.location->isEditable());
     QCOMPARE(win.list->rowCount(), 0);
     QCOMPARE(win.list->model()->columnCount(), 6);
     QCOMPARE(win.location->nextInFocusChain(), static_cast<QWidget*>(win.list));
     QCOMPARE(win.price->nextInFocusChain(), static_cast<QWidget*>(win.soldDate));
 
+    win.pick(win.sold);
+    QVERIFY(win.sold->isChecked());
+    QVERIFY(win.price->isEnabled() && win.soldDate->isEnabled());
+    QVERIFY(!win.diedDate->isEnabled());
     win.pick(win.died);
     QVERIFY(!win.price->isEnabled() && !win.soldDate->isEnabled());
     QVERIFY(win.diedDate->isEnabled());
@@ -276,6 +281,11 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused() {
 void TestRemoveNew::messagesInTheirOrder() {
     Herd herd;
     Window win;
+    // Enter on the location box presses no button.
+    win.location->setFocus();
+    QTest::keyClick(win.location, Qt::Key_Return);
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QVERIFY(win.w.isVisible());
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(
         texts(MessageService::takeShown()),

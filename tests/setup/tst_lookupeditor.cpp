@@ -272,6 +272,36 @@ private slots:
                  QVariant(k.descLimit));
     }
 
+    void enterPressesNoDefaultButton_data() { editors(); }
+    void enterPressesNoDefaultButton()
+    {
+        QFETCH(QString, window);
+        const Kind& k = kind(window);
+        TestHerd herd;
+        addRow(herd, window, "Old", "old row");
+        auto w = open(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* grid = child(w.get(), "DataGrid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        verifyBrowse(w.get());
+        QVERIFY(MessageService::takeShown().isEmpty());
+        if (window != "frmPasture")
+            return;
+        // The location editor's chain ends on Save, which Enter then presses.
+        click(w.get(), "cmdAdd");
+        QTest::keyClicks(child(w.get(), "txtName"), "New");
+        QTest::keyClick(child(w.get(), "txtName"), Qt::Key_Return);
+        typeDesc(w.get(), "new row");
+        QTest::keyClick(child(w.get(), "txtDescription"), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child(w.get(), "cmdSave"));
+        QTest::keyClick(child(w.get(), "cmdSave"), Qt::Key_Return);
+        QCOMPARE(MessageService::takeShown().size(), 1);
+        QCOMPARE(rows(herd, k), 2);
+        verifyBrowse(w.get());
+    }
+
     void boxColours()
     {
         TestHerd herd;
