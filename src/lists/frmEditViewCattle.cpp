@@ -8,6 +8,7 @@
 #include "register/frmAllInfo.h"
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/windowopener.h"
 
 #include <QButtonGroup>
@@ -94,12 +95,9 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_cmdCancel);
 
     // Locations by name; each entry carries its PastureId.
-    QSqlQuery q(Database::connection());
-    if (q.exec(QStringLiteral(
-            "SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE")))
-        while (q.next())
-            m_dcPasture->addItem(q.value(1).toString(), q.value(0));
-    m_dcPasture->setCurrentIndex(-1);
+    fillLookupCombo(m_dcPasture,
+                    QStringLiteral("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE"),
+                    QStringLiteral("PastureId"), QStringLiteral("PastureName"));
 
     m_prompt = new LocationPrompt(
         m_arrow, m_chooseLabel, [this] { return m_dcPasture->currentText(); }, this);

@@ -9,6 +9,7 @@
 #include "locationprompt.h"
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 
 #include <QComboBox>
@@ -94,16 +95,10 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
 }
 
 void frmRelocateCattle::loadLocations() {
-    DataSource locations;
-    locations.setRecordSource(CattleMoveParts::LocationsSql);
-    locations.refresh();
     for (QComboBox* box : {m_cmbPasture, m_dcPasture}) {
         const QSignalBlocker quiet(box);
-        box->clear();
-        for (int row = 0; row < locations.rowCount(); ++row)
-            box->addItem(locations.valueAt(row, QStringLiteral("PastureName")).toString(),
-                         locations.valueAt(row, QStringLiteral("PastureId")).toLongLong());
-        box->setCurrentIndex(-1);
+        fillLookupCombo(box, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
+                        QStringLiteral("PastureName"));
     }
 }
 

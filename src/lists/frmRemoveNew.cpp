@@ -12,6 +12,7 @@
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
@@ -142,15 +143,9 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
 }
 
 void frmRemoveNew::loadLocations() {
-    DataSource locations;
-    locations.setRecordSource(CattleMoveParts::LocationsSql);
-    locations.refresh();
     const QSignalBlocker quiet(m_cmbPasture);
-    m_cmbPasture->clear();
-    for (int row = 0; row < locations.rowCount(); ++row)
-        m_cmbPasture->addItem(locations.valueAt(row, QStringLiteral("PastureName")).toString(),
-                              locations.valueAt(row, QStringLiteral("PastureId")).toLongLong());
-    m_cmbPasture->setCurrentIndex(-1);
+    fillLookupCombo(m_cmbPasture, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
+                    QStringLiteral("PastureName"));
 }
 
 void frmRemoveNew::currentLocationChosen(int index) {

@@ -11,6 +11,7 @@
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
@@ -68,21 +69,6 @@ QLabel* parentLabel(const QString& name, QWidget* parent)
     label->setPalette(p);
     label->setMinimumHeight(label->fontMetrics().height() + 6);
     return label;
-}
-
-// Fills a drop-down from a lookup statement: shown text and id per entry, no choice yet.
-void fillDropDown(QComboBox* combo, const QString& sql, const QString& idField, const QString& textField)
-{
-    combo->clear();
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    if (q.exec(sql)) {
-        const int id = q.record().indexOf(idField);
-        const int text = q.record().indexOf(textField);
-        while (q.next())
-            combo->addItem(q.value(text).toString(), q.value(id));
-    }
-    combo->setCurrentIndex(-1);
 }
 
 } // namespace
@@ -253,14 +239,14 @@ void frmAddBorn::buildWindow()
 
 void frmAddBorn::loadLists()
 {
-    fillDropDown(m_breed,
+    fillLookupCombo(m_breed,
                  QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\n"
                                 "FROM Breed\n"
                                 "ORDER BY Breed.BreedName COLLATE NOCASE;"),
                  QStringLiteral("BreedId"), QStringLiteral("BreedName"));
-    fillDropDown(m_type, QStringLiteral("SELECT * FROM Type ORDER BY rowid"), QStringLiteral("TypeId"),
+    fillLookupCombo(m_type, QStringLiteral("SELECT * FROM Type ORDER BY rowid"), QStringLiteral("TypeId"),
                  QStringLiteral("TypeDesc"));
-    fillDropDown(m_pasture,
+    fillLookupCombo(m_pasture,
                  QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\n"
                                 "FROM Pasture\n"
                                 "ORDER BY Pasture.PastureName COLLATE NOCASE;"),

@@ -10,6 +10,7 @@
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
@@ -350,13 +351,10 @@ void frmAllInfo::buildWindow() {
 }
 
 void frmAllInfo::fillLists() {
-    QSqlQuery q(Database::connection());
-    if (q.exec(QStringLiteral("SELECT TypeId, TypeDesc FROM Type ORDER BY rowid")))
-        while (q.next())
-            m_txtType->addItem(q.value(1).toString(), q.value(0));
-    if (q.exec(QStringLiteral("SELECT BreedId, BreedName FROM Breed ORDER BY rowid")))
-        while (q.next())
-            m_txtBreed->addItem(q.value(1).toString(), q.value(0));
+    fillLookupCombo(m_txtType, QStringLiteral("SELECT TypeId, TypeDesc FROM Type ORDER BY rowid"),
+                    QStringLiteral("TypeId"), QStringLiteral("TypeDesc"));
+    fillLookupCombo(m_txtBreed, QStringLiteral("SELECT BreedId, BreedName FROM Breed ORDER BY rowid"),
+                    QStringLiteral("BreedId"), QStringLiteral("BreedName"));
 }
 
 void frmAllInfo::setViewingLook() {

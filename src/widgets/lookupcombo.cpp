@@ -1,0 +1,21 @@
+#include "lookupcombo.h"
+
+#include "db/database.h"
+
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField, const QString& textField)
+{
+    combo->clear();
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (q.exec(sql)) {
+        const int id = q.record().indexOf(idField);
+        const int text = q.record().indexOf(textField);
+        while (q.next())
+            combo->addItem(q.value(text).toString(), q.value(id));
+    }
+    combo->setCurrentIndex(-1);
+}
