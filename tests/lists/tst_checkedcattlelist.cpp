@@ -1,3 +1,4 @@
+#include "listdriving.h"
 #include "testsupport.h"
 
 #include "db/appcontext.h"
@@ -59,16 +60,7 @@ class TestCheckedCattleList : public QObject {
         return out;
     }
 
-    // Clicks the check box of a row as the user does.
-    static void clickTick(CheckedCattleList& list, int row)
-    {
-        QStyleOptionViewItem opt;
-        opt.initFrom(&list);
-        opt.rect = list.visualRect(list.model()->index(row, 0));
-        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = list.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, &list);
-        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, box.center());
-    }
+    static void clickTick(CheckedCattleList& list, int row) { ::clickTick(&list, row); }
 
 private slots:
     void fillsTextsFromStoredValues()

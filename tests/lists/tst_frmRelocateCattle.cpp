@@ -1,3 +1,4 @@
+#include "listdriving.h"
 #include "testsupport.h"
 
 #include "app/frmRanchly.h"
@@ -69,29 +70,11 @@ struct Window {
         QVERIFY2(i >= 0, qPrintable(name));
         box->setCurrentIndex(i);
     }
-    void tick(int row) {
-        QStyleOptionViewItem opt;
-        opt.initFrom(list);
-        opt.rect = list->visualRect(list->model()->index(row, 0));
-        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box =
-            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
-    }
-    QStringList tags() const {
-        QStringList out;
-        for (int r = 0; r < list->rowCount(); ++r)
-            out << list->text(r, 0);
-        return out;
-    }
+    void tick(int row) { clickTick(list, row); }
+    QStringList tags() const { return columnTexts(list, 0); }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown) {
-    QStringList out;
-    for (const auto& m : shown)
-        out << m.title + QStringLiteral(": ") + m.text;
-    return out;
-}
+QStringList texts(const QList<MessageService::Shown>& shown) { return titledTexts(shown); }
 
 const QString Question =
     QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");

@@ -1,3 +1,4 @@
+#include "listdriving.h"
 #include "testsupport.h"
 
 #include "app/frmRanchly.h"
@@ -68,15 +69,7 @@ struct Window {
         QVERIFY2(i >= 0, qPrintable(name));
         location->setCurrentIndex(i);
     }
-    void tick(int row) {
-        QStyleOptionViewItem opt;
-        opt.initFrom(list);
-        opt.rect = list->visualRect(list->model()->index(row, 0));
-        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box =
-            list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
-    }
+    void tick(int row) { clickTick(list, row); }
     // Clicks an option on its round indicator.
     void pick(QRadioButton* option) {
         QTest::mouseClick(option, Qt::LeftButton, {},
@@ -86,20 +79,10 @@ struct Window {
         price->setFocus();
         QTest::keyClicks(price, text);
     }
-    QStringList tags() const {
-        QStringList out;
-        for (int r = 0; r < list->rowCount(); ++r)
-            out << list->text(r, 0);
-        return out;
-    }
+    QStringList tags() const { return columnTexts(list, 0); }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown) {
-    QStringList out;
-    for (const auto& m : shown)
-        out << m.title + QStringLiteral(": ") + m.text;
-    return out;
-}
+QStringList texts(const QList<MessageService::Shown>& shown) { return titledTexts(shown); }
 
 const QString Question =
     QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
