@@ -1,5 +1,6 @@
 #include "cattlemoveparts.h"
 
+#include "db/appcontext.h"
 #include "widgets/focuscolour.h"
 
 #include <QApplication>
@@ -84,6 +85,17 @@ WaitCursor::WaitCursor() {
 }
 WaitCursor::~WaitCursor() {
     QApplication::restoreOverrideCursor();
+}
+
+bool takeChosenLocation(const QComboBox* box, int index, QString* name, qint64* id)
+{
+    if (index < 0 || box->currentText().isEmpty())
+        return false;
+    AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
+    AppContext::instance().scrollToAnimal = AppContext::NoAnimal;
+    *name = box->currentText();
+    *id = box->currentData().toLongLong();
+    return true;
 }
 
 } // namespace CattleMoveParts

@@ -28,6 +28,10 @@ QList<ListColumn> cattleColumns(const CheckedCattleList* list);
 // The list and its "Select All Animals" button on the list panel colour.
 QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
 
+// Takes the location chosen in the box (its name and id) and forgets the
+// marked and scroll-to animal; false when no location is chosen.
+bool takeChosenLocation(const QComboBox* box, int index, QString* name, qint64* id);
+
 // Tab moves through the controls in this order.
 void tabChain(std::initializer_list<QWidget*> controls);
 

@@ -103,12 +103,8 @@ void frmRelocateCattle::loadLocations() {
 }
 
 void frmRelocateCattle::currentLocationChosen(int index) {
-    if (index < 0 || m_cmbPasture->currentText().isEmpty())
+    if (!CattleMoveParts::takeChosenLocation(m_cmbPasture, index, &m_currentName, &m_currentId))
         return;
-    AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
-    AppContext::instance().scrollToAnimal = AppContext::NoAnimal;
-    m_currentName = m_cmbPasture->currentText();
-    m_currentId = m_cmbPasture->currentData().toLongLong();
     MooMove();
     ResetSelectAllButton(m_selectAll);
 }

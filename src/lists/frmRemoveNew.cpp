@@ -149,12 +149,8 @@ void frmRemoveNew::loadLocations() {
 }
 
 void frmRemoveNew::currentLocationChosen(int index) {
-    if (index < 0 || m_cmbPasture->currentText().isEmpty())
+    if (!CattleMoveParts::takeChosenLocation(m_cmbPasture, index, &m_currentName, &m_currentId))
         return;
-    AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
-    AppContext::instance().scrollToAnimal = AppContext::NoAnimal;
-    m_currentName = m_cmbPasture->currentText();
-    m_currentId = m_cmbPasture->currentData().toLongLong();
     ViewCattle();
     ResetSelectAllButton(m_selectAll);
 }

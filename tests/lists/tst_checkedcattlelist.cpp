@@ -52,13 +52,7 @@ class TestCheckedCattleList : public QObject {
                          "ORDER BY AnimalId");
     }
 
-    static QStringList column(const CheckedCattleList& list, int c)
-    {
-        QStringList out;
-        for (int r = 0; r < list.rowCount(); ++r)
-            out << list.text(r, c);
-        return out;
-    }
+    static QStringList column(const CheckedCattleList& list, int c) { return columnTexts(&list, c); }
 
     static void clickTick(CheckedCattleList& list, int row) { ::clickTick(&list, row); }
 

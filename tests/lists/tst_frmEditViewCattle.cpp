@@ -5,6 +5,7 @@
 #include "lists/frmEditViewCattle.h"
 #include "lists/locationprompt.h"
 #include "register/frmAllInfo.h"
+#include "listdriving.h"
 #include "testsupport.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
@@ -35,12 +36,7 @@ QStringList headings(CheckedCattleList* list) {
     return h;
 }
 
-QStringList column(CheckedCattleList* list, int c) {
-    QStringList out;
-    for (int r = 0; r < list->rowCount(); ++r)
-        out << list->text(r, c);
-    return out;
-}
+QStringList column(CheckedCattleList* list, int c) { return columnTexts(list, c); }
 
 } // namespace
 
