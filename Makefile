@@ -38,7 +38,7 @@ bench: deps
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
 
 format:
-	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench tools \( -name "*.cpp" -o -name "*.h" \) -print0 | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -21,17 +21,19 @@
 
 namespace {
 
-const QString AnimalSql = QStringLiteral(
-    "SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, AnimalHeader.Description, AnimalHeader.Color, "
-    "AnimalHeader.DOB, AnimalHeader.AnimalId "
-    "FROM AnimalHeader INNER JOIN Type ON Type.TypeId = AnimalHeader.TypeCode "
-    "INNER JOIN Breed ON Breed.BreedId = AnimalHeader.Breed "
-    "INNER JOIN Pasture ON Pasture.PastureId = AnimalHeader.PastureId");
+const QString AnimalSql =
+    QStringLiteral("SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, "
+                   "AnimalHeader.Description, AnimalHeader.Color, "
+                   "AnimalHeader.DOB, AnimalHeader.AnimalId "
+                   "FROM AnimalHeader INNER JOIN Type ON Type.TypeId = AnimalHeader.TypeCode "
+                   "INNER JOIN Breed ON Breed.BreedId = AnimalHeader.Breed "
+                   "INNER JOIN Pasture ON Pasture.PastureId = AnimalHeader.PastureId");
 const QString AnimalOrder = QStringLiteral(
     " ORDER BY Pasture.PastureDesc, Type.TypeDesc, Breed.BreedName, AnimalHeader.Tag");
 
 const QString EventSql = QStringLiteral(
-    "SELECT EventTable.EventId, EventTable.EventSubject, AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, "
+    "SELECT EventTable.EventId, EventTable.EventSubject, AnimalHeader.Tag, Type.TypeDesc, "
+    "Breed.BreedName, "
     "EventTypeTable.EventType, EventTable.EventDate, EventTable.EventCost "
     "FROM EventTable INNER JOIN AnimalHeader ON AnimalHeader.AnimalId = EventTable.EventSubject "
     "INNER JOIN Type ON Type.TypeId = AnimalHeader.TypeCode "
@@ -40,13 +42,20 @@ const QString EventSql = QStringLiteral(
 
 QList<ListColumn> animalColumns()
 {
-    return {{"Tag"}, {"Type"}, {"Breed"}, {"Description"}, {"Color"}, {"DOB", ListColumn::Date}, {"AnimalID"}};
+    return {{"Tag"},     {"Type"}, {"Breed"}, {"Description"}, {"Color"}, {"DOB", ListColumn::Date},
+            {"AnimalID"}};
 }
 
 QList<ListColumn> eventColumns()
 {
-    return {{"Event ID"}, {"Animal ID"}, {"Tag #"}, {"Type"}, {"Breed"}, {"Event"},
-            {"Event Date", ListColumn::Date}, {"Cost", ListColumn::Amount, 0, QStringLiteral("$ ##0.00")}};
+    return {{"Event ID"},
+            {"Animal ID"},
+            {"Tag #"},
+            {"Type"},
+            {"Breed"},
+            {"Event"},
+            {"Event Date", ListColumn::Date},
+            {"Cost", ListColumn::Amount, 0, QStringLiteral("$ ##0.00")}};
 }
 
 QString g_file; // database file of the herd being measured
@@ -54,7 +63,8 @@ QString g_file; // database file of the herd being measured
 void report(benchmark::State& state, double programMs, const QString& shellSql, int rows)
 {
     state.counters["rows"] = rows;
-    reportAgainstShell(state, programMs / 1000.0, sqliteShellSeconds(g_file, shellSql + QLatin1Char(';'), 3));
+    reportAgainstShell(state, programMs / 1000.0,
+                       sqliteShellSeconds(g_file, shellSql + QLatin1Char(';'), 3));
 }
 
 void fillBench(benchmark::State& state, const QList<ListColumn>& columns, const QString& sql)
@@ -75,8 +85,8 @@ void fillBench(benchmark::State& state, const QList<ListColumn>& columns, const 
 }
 
 // The shell runs the same selection ordered by the clicked column.
-void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const QString& sql, int column,
-               const QString& shellSql)
+void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const QString& sql,
+               int column, const QString& shellSql)
 {
     CheckedCattleList list(QStringLiteral("ListView1"));
     list.setColumns(columns);
@@ -111,13 +121,14 @@ bool openHerd(const QString& dataFolder)
 template <typename Fn>
 void add(const QString& label, const QString& folder, Fn fn, int iterations = 0)
 {
-    auto* b = benchmark::RegisterBenchmark(label.toStdString().c_str(), [folder, fn](benchmark::State& s) {
-        if (!openHerd(folder)) {
-            s.SkipWithError("cannot open the herd");
-            return;
-        }
-        fn(s);
-    });
+    auto* b = benchmark::RegisterBenchmark(label.toStdString().c_str(),
+                                           [folder, fn](benchmark::State& s) {
+                                               if (!openHerd(folder)) {
+                                                   s.SkipWithError("cannot open the herd");
+                                                   return;
+                                               }
+                                               fn(s);
+                                           });
     b->Unit(benchmark::kMillisecond);
     if (iterations > 0)
         b->Iterations(iterations);
@@ -126,22 +137,35 @@ void add(const QString& label, const QString& folder, Fn fn, int iterations = 0)
 void registerHerd(const QString& label, const QString& folder, bool events)
 {
     const int few = events ? 3 : 0; // the sample herd: a few runs are plenty
-    add(label + "/fill animals", folder, [](benchmark::State& s) {
-        fillBench(s, animalColumns(), AnimalSql + AnimalOrder);
-    }, few);
-    add(label + "/sort by tag", folder, [](benchmark::State& s) {
-        sortBench(s, animalColumns(), AnimalSql + AnimalOrder, 0,
-                  AnimalSql + " ORDER BY AnimalHeader.Tag COLLATE NOCASE DESC");
-    }, few);
-    add(label + "/sort by DOB", folder, [](benchmark::State& s) {
-        sortBench(s, animalColumns(), AnimalSql + AnimalOrder, 5, AnimalSql + " ORDER BY AnimalHeader.DOB DESC");
-    }, few);
+    add(
+        label + "/fill animals", folder,
+        [](benchmark::State& s) { fillBench(s, animalColumns(), AnimalSql + AnimalOrder); }, few);
+    add(
+        label + "/sort by tag", folder,
+        [](benchmark::State& s) {
+            sortBench(s, animalColumns(), AnimalSql + AnimalOrder, 0,
+                      AnimalSql + " ORDER BY AnimalHeader.Tag COLLATE NOCASE DESC");
+        },
+        few);
+    add(
+        label + "/sort by DOB", folder,
+        [](benchmark::State& s) {
+            sortBench(s, animalColumns(), AnimalSql + AnimalOrder, 5,
+                      AnimalSql + " ORDER BY AnimalHeader.DOB DESC");
+        },
+        few);
     if (!events)
         return;
-    add(label + "/fill events", folder, [](benchmark::State& s) { fillBench(s, eventColumns(), EventSql); }, 2);
-    add(label + "/sort events by date", folder, [](benchmark::State& s) {
-        sortBench(s, eventColumns(), EventSql, 6, EventSql + " ORDER BY EventTable.EventDate DESC");
-    }, 2);
+    add(
+        label + "/fill events", folder,
+        [](benchmark::State& s) { fillBench(s, eventColumns(), EventSql); }, 2);
+    add(
+        label + "/sort events by date", folder,
+        [](benchmark::State& s) {
+            sortBench(s, eventColumns(), EventSql, 6,
+                      EventSql + " ORDER BY EventTable.EventDate DESC");
+        },
+        2);
 }
 
 } // namespace
@@ -153,7 +177,8 @@ int main(int argc, char** argv)
 
     // A herd of 10,000 animals, written by the sample tool beside the program.
     QTemporaryDir dir;
-    const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../ranchly-sample"));
+    const QString tool =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../ranchly-sample"));
     if (QProcess::execute(tool, {dir.path(), QStringLiteral("10000"), QStringLiteral("0")}) != 0) {
         std::fprintf(stderr, "could not run %s\n", qPrintable(tool));
         return 1;

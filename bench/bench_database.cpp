@@ -28,7 +28,8 @@ void BM_OpenSampleHerd(benchmark::State& state)
             state.SkipWithError(qPrintable(r.message));
         Database::close();
     }
-    // Each shell repetition is a fresh process-level open: the schema read is in the first statement.
+    // Each shell repetition is a fresh process-level open: the schema read is in the first
+    // statement.
     double shell = 0;
     for (int i = 0; i < 5; ++i)
         shell += sqliteShellSeconds(path, QString::fromLatin1(OpenSql), 1);
@@ -53,7 +54,8 @@ void BM_ParameterRoundTrip(benchmark::State& state)
         pasture = pasture % 40 + 1;
         timer.start();
         QString error;
-        if (!writeParameter(QStringLiteral("PastureLookup"), QStringLiteral("PastureLookup"), pasture, &error))
+        if (!writeParameter(QStringLiteral("PastureLookup"), QStringLiteral("PastureLookup"),
+                            pasture, &error))
             state.SkipWithError(qPrintable(error));
         DataSource view;
         view.setRecordSource(QStringLiteral("QueryPasturelookup"));
@@ -66,8 +68,10 @@ void BM_ParameterRoundTrip(benchmark::State& state)
     // The same work per round: a changed value written and committed, then the view read.
     QString rounds;
     for (int i = 0; i < 10; ++i)
-        rounds += QStringLiteral("UPDATE PastureLookup SET PastureLookup = %1; SELECT * FROM QueryPasturelookup;\n")
-                      .arg(i % 40 + 1);
+        rounds +=
+            QStringLiteral(
+                "UPDATE PastureLookup SET PastureLookup = %1; SELECT * FROM QueryPasturelookup;\n")
+                .arg(i % 40 + 1);
     const double shell = sqliteShellSeconds(path, rounds, 1) / 10;
     state.counters["rows_read"] = double(rows) / state.iterations();
     reportAgainstShell(state, nanos / 1e9 / state.iterations(), shell);

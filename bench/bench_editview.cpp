@@ -18,7 +18,8 @@ namespace {
 
 using EditViewListings::Kind;
 
-bool openHerd(benchmark::State& state) {
+bool openHerd(benchmark::State& state)
+{
     ensureApplication(true);
     const Database::Result r = Database::openFile(benchDatabasePath());
     if (!r.ok)
@@ -27,7 +28,8 @@ bool openHerd(benchmark::State& state) {
 }
 
 // The location with the most active animals: the longest Active listing.
-qint64 busiestPasture() {
+qint64 busiestPasture()
+{
     QSqlQuery q(Database::connection());
     q.exec(QStringLiteral(
         "SELECT PastureId FROM AnimalHeader WHERE SoldCheckbox = 0 AND DiedCheckBox = 0 "
@@ -36,14 +38,16 @@ qint64 busiestPasture() {
 }
 
 // The statement as the shell runs it, the bound id written in.
-QString shellSql(Kind kind, qint64 pastureId) {
+QString shellSql(Kind kind, qint64 pastureId)
+{
     QString sql = EditViewListings::statement(kind, pastureId).sql;
     sql.replace(QLatin1Char('?'), QString::number(pastureId));
     return sql + QLatin1Char(';');
 }
 
 // The window's whole listing: columns, query, rows into the list.
-void BM_EditViewListing(benchmark::State& state) {
+void BM_EditViewListing(benchmark::State& state)
+{
     if (!openHerd(state))
         return;
     const Kind kind = Kind(state.range(0));
@@ -82,7 +86,8 @@ BENCHMARK(BM_EditViewListing)
     ->Iterations(10);
 
 // Cattle Detail's load: the animal with its names, and both parent labels.
-void BM_DetailLoad(benchmark::State& state) {
+void BM_DetailLoad(benchmark::State& state)
+{
     if (!openHerd(state))
         return;
     QSqlQuery q(Database::connection());

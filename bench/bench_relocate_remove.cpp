@@ -20,7 +20,8 @@ struct Herd {
     bool ok = false;
 };
 
-Herd& herd() {
+Herd& herd()
+{
     static Herd h;
     static bool loaded = false;
     if (loaded)
@@ -54,18 +55,21 @@ Herd& herd() {
     return h;
 }
 
-QString inOneTransaction(const QString& statements) {
+QString inOneTransaction(const QString& statements)
+{
     return "BEGIN;\n" + statements + "COMMIT;";
 }
 
-QString idList(const QList<qint64>& ids) {
+QString idList(const QList<qint64>& ids)
+{
     QStringList texts;
     for (qint64 id : ids)
         texts << QString::number(id);
     return texts.join(QLatin1Char(','));
 }
 
-void BM_Relocate5000(benchmark::State& state) {
+void BM_Relocate5000(benchmark::State& state)
+{
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");
@@ -103,7 +107,8 @@ void BM_Relocate5000(benchmark::State& state) {
                        shell / double(state.iterations()));
 }
 
-void BM_Sell5000(benchmark::State& state) {
+void BM_Sell5000(benchmark::State& state)
+{
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");
@@ -141,7 +146,8 @@ void BM_Sell5000(benchmark::State& state) {
                        shell / double(state.iterations()));
 }
 
-void BM_ListLocation(benchmark::State& state) {
+void BM_ListLocation(benchmark::State& state)
+{
     Herd& h = herd();
     if (!h.ok) {
         state.SkipWithError("no sample herd");

@@ -19,8 +19,8 @@ std::unique_ptr<frmRanchly> g_home;
 // The shell runs right after each benchmark, so both see the same machine load.
 void report(benchmark::State& state, double programSeconds)
 {
-    const double shell =
-        sqliteShellSeconds(benchDatabasePath(), HerdSummary::countingSql() + QStringLiteral(";"), 10);
+    const double shell = sqliteShellSeconds(benchDatabasePath(),
+                                            HerdSummary::countingSql() + QStringLiteral(";"), 10);
     reportAgainstShell(state, programSeconds, shell);
 }
 
@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_summary: %s\n", qPrintable(opened.message));
         return 1;
     }
-    g_home = std::make_unique<frmRanchly>(); // loads the summary once: the file is cached from here on
+    g_home =
+        std::make_unique<frmRanchly>(); // loads the summary once: the file is cached from here on
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,7 +15,10 @@
 
 namespace {
 
-QSqlDatabase db() { return Database::connection(); }
+QSqlDatabase db()
+{
+    return Database::connection();
+}
 
 bool run(QSqlQuery& q, const char* what)
 {
@@ -39,7 +42,8 @@ int main(int argc, char* argv[])
     const qint64 animals = QString::fromLocal8Bit(argv[2]).toLongLong(&okA);
     const qint64 events = QString::fromLocal8Bit(argv[3]).toLongLong(&okE);
     if (!okA || !okE || animals < 1 || events < 0) {
-        std::fprintf(stderr, "ranchly-sample: <animals> must be a whole number above 0 and <events> one of 0 or more\n");
+        std::fprintf(stderr, "ranchly-sample: <animals> must be a whole number above 0 and "
+                             "<events> one of 0 or more\n");
         return 2;
     }
 
@@ -74,30 +78,33 @@ int main(int argc, char* argv[])
 
     db().transaction();
 
-    q.prepare(QStringLiteral("UPDATE Farm_Information SET Farm_Owner_FName=?, Farm_Owner_LName=?, Farm_Name=?, "
-                             "Address1=?, Address2=?, City=?, State=?, Zip=?, Phone=?, Fax=?, Email=?"));
+    q.prepare(QStringLiteral(
+        "UPDATE Farm_Information SET Farm_Owner_FName=?, Farm_Owner_LName=?, Farm_Name=?, "
+        "Address1=?, Address2=?, City=?, State=?, Zip=?, Phone=?, Fax=?, Email=?"));
     for (const char* v : {"Hank", "Whitaker", "Whitaker Sample Ranch", "4410 County Road 12", " ",
                           "Broken Bow", "NE", "68822", "308-555-0147", " ", "Premise ID 00H7K2L"})
         q.addBindValue(QString::fromUtf8(v));
     if (!run(q, "farm information"))
         return 1;
 
-    const QStringList pastureWords = {"North", "South", "East", "West", "Creek", "Ridge", "Hay",
-                                      "Calving", "River", "Mesa", "Cedar", "O'Neil's"};
+    const QStringList pastureWords = {"North", "South",   "East",  "West", "Creek", "Ridge",
+                                      "Hay",   "Calving", "River", "Mesa", "Cedar", "O'Neil's"};
     const QStringList pastureKinds = {"Pasture", "Trap", "Lot", "Section", "Meadow"};
     q.prepare(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?)"));
     const int pastures = 40;
     for (int i = 0; i < pastures; ++i) {
-        const QString name = pastureWords[i % pastureWords.size()] + QLatin1Char(' ') +
-                             pastureKinds[(i / pastureWords.size()) % pastureKinds.size()] +
-                             (i >= pastureWords.size() * pastureKinds.size() ? QString::number(i) : QString());
+        const QString name =
+            pastureWords[i % pastureWords.size()] + QLatin1Char(' ') +
+            pastureKinds[(i / pastureWords.size()) % pastureKinds.size()] +
+            (i >= pastureWords.size() * pastureKinds.size() ? QString::number(i) : QString());
         q.addBindValue(name);
-        q.addBindValue(QStringLiteral("%1 acres, water %2").arg(80 + pick(600)).arg(i % 3 ? "tank" : "creek"));
+        q.addBindValue(
+            QStringLiteral("%1 acres, water %2").arg(80 + pick(600)).arg(i % 3 ? "tank" : "creek"));
         if (!run(q, "locations"))
             return 1;
     }
-    const QStringList breeds = {"Angus", "Hereford", "Red Angus", "Charolais", "Simmental",
-                                "Limousin", "Brangus", "Shorthorn"};
+    const QStringList breeds = {"Angus",     "Hereford", "Red Angus", "Charolais",
+                                "Simmental", "Limousin", "Brangus",   "Shorthorn"};
     q.prepare(QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?)"));
     for (const QString& b : breeds) {
         q.addBindValue(b);
@@ -105,10 +112,11 @@ int main(int argc, char* argv[])
         if (!run(q, "breeds"))
             return 1;
     }
-    const QStringList eventTypes = {"Vaccinate", "Deworm", "Pregnancy Check", "Brand", "Castrate",
-                                    "Weigh", "Ear Tag", "Pour-On", "Hoof Trim", "Vet Visit",
-                                    "Bangs Vaccine", "Implant"};
-    q.prepare(QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"));
+    const QStringList eventTypes = {"Vaccinate", "Deworm",    "Pregnancy Check", "Brand",
+                                    "Castrate",  "Weigh",     "Ear Tag",         "Pour-On",
+                                    "Hoof Trim", "Vet Visit", "Bangs Vaccine",   "Implant"};
+    q.prepare(
+        QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"));
     for (const QString& e : eventTypes) {
         q.addBindValue(e);
         q.addBindValue(e + QStringLiteral(" of the herd"));
@@ -117,8 +125,8 @@ int main(int argc, char* argv[])
     }
 
     // Types weighted like a cow/calf herd.
-    const int typeWeights[][2] = {{1, 34}, {2, 3}, {3, 12}, {4, 8}, {5, 12}, {6, 2}, {7, 2},
-                                  {8, 10}, {9, 13}, {10, 2}, {11, 2}};
+    const int typeWeights[][2] = {{1, 34}, {2, 3},  {3, 12}, {4, 8},  {5, 12}, {6, 2},
+                                  {7, 2},  {8, 10}, {9, 13}, {10, 2}, {11, 2}};
     int totalWeight = 0;
     for (const auto& t : typeWeights)
         totalWeight += t[1];
@@ -131,11 +139,13 @@ int main(int argc, char* argv[])
         }
         return 1;
     };
-    const QStringList colours = {"Black", "Red", "Black Baldy", "White", "Roan", "Brindle", "Smoky"};
+    const QStringList colours = {"Black", "Red",     "Black Baldy", "White",
+                                 "Roan",  "Brindle", "Smoky"};
 
     q.prepare(QStringLiteral(
         "INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, DOB, BirthWeight, WeaningDate, "
-        "WeaningWeight, Color, Grade, Description, GenealogyCode, DateAcquired, PurchasePrice, SireId, DamId, "
+        "WeaningWeight, Color, Grade, Description, GenealogyCode, DateAcquired, PurchasePrice, "
+        "SireId, DamId, "
         "SoldCheckbox, DiedCheckBox, SoldDate, SellPrice, DateDied) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QVector<qint64> sires, dams;
@@ -149,23 +159,36 @@ int main(int argc, char* argv[])
         const int status = pick(100); // about 20% sold, 5% dead
         const bool sold = status < 20;
         const bool died = !sold && status < 25;
-        q.addBindValue(QString::number(id % 100000 == 0 ? id : id % 100000).rightJustified(id % 7 == 0 ? 4 : 1, QLatin1Char('0')));
+        q.addBindValue(QString::number(id % 100000 == 0 ? id : id % 100000)
+                           .rightJustified(id % 7 == 0 ? 4 : 1, QLatin1Char('0')));
         q.addBindValue(type);
         q.addBindValue(1 + pick(breeds.size()));
         q.addBindValue(1 + pick(pastures));
         q.addBindValue(pick(100) < 95 ? QVariant(dob.toString(Qt::ISODate)) : nullText);
-        q.addBindValue(pick(100) < 80 ? QVariant(55 + pick(50) + pick(4) * 0.25) : QVariant(QMetaType(QMetaType::Double)));
+        q.addBindValue(pick(100) < 80 ? QVariant(55 + pick(50) + pick(4) * 0.25)
+                                      : QVariant(QMetaType(QMetaType::Double)));
         const bool weaned = !calf && pick(100) < 60;
-        q.addBindValue(weaned ? QVariant(dob.addDays(180 + pick(60)).toString(Qt::ISODate)) : nullText);
+        q.addBindValue(weaned ? QVariant(dob.addDays(180 + pick(60)).toString(Qt::ISODate))
+                              : nullText);
         q.addBindValue(weaned ? QVariant(420 + pick(250)) : QVariant(QMetaType(QMetaType::Double)));
         q.addBindValue(colours[pick(colours.size())]);
         q.addBindValue(pick(4) == 0 ? QVariant(QStringLiteral("A%1").arg(pick(5))) : nullText);
-        q.addBindValue(pick(3) == 0 ? QVariant(QStringLiteral("Out of %1 sire line, calm").arg(breeds[pick(breeds.size())])) : nullText);
-        q.addBindValue(pick(2) == 0 ? QVariant(QStringLiteral("840%1").arg(100000000000LL + id)) : nullText);
+        q.addBindValue(
+            pick(3) == 0
+                ? QVariant(
+                      QStringLiteral("Out of %1 sire line, calm").arg(breeds[pick(breeds.size())]))
+                : nullText);
+        q.addBindValue(pick(2) == 0 ? QVariant(QStringLiteral("840%1").arg(100000000000LL + id))
+                                    : nullText);
         q.addBindValue(bought ? QVariant(randomDate(dob).toString(Qt::ISODate)) : nullText);
-        q.addBindValue(bought ? QVariant(qint64(600 + pick(1800)) * 10000 + pick(4) * 2500) : nullInt);
-        q.addBindValue(calf && !sires.isEmpty() && pick(10) < 9 ? QVariant(sires[pick(int(sires.size()))]) : nullInt);
-        q.addBindValue(calf && !dams.isEmpty() && pick(10) < 9 ? QVariant(dams[pick(int(dams.size()))]) : nullInt);
+        q.addBindValue(bought ? QVariant(qint64(600 + pick(1800)) * 10000 + pick(4) * 2500)
+                              : nullInt);
+        q.addBindValue(calf && !sires.isEmpty() && pick(10) < 9
+                           ? QVariant(sires[pick(int(sires.size()))])
+                           : nullInt);
+        q.addBindValue(calf && !dams.isEmpty() && pick(10) < 9
+                           ? QVariant(dams[pick(int(dams.size()))])
+                           : nullInt);
         q.addBindValue(sold ? 1 : 0);
         q.addBindValue(died ? 1 : 0);
         q.addBindValue(sold ? QVariant(randomDate(dob).toString(Qt::ISODate)) : nullText);
@@ -179,8 +202,9 @@ int main(int argc, char* argv[])
             dams.append(id);
     }
 
-    q.prepare(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate, EventCost, DescriptionEvent) "
-                             "VALUES (?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO EventTable (EventSubject, EventType, EventDate, EventCost, DescriptionEvent) "
+        "VALUES (?, ?, ?, ?, ?)"));
     for (qint64 e = 0; e < events; ++e) {
         q.addBindValue(1 + qint64(rng.bounded(quint64(animals))));
         q.addBindValue(1 + pick(eventTypes.size()));
@@ -191,7 +215,8 @@ int main(int argc, char* argv[])
             return 1;
     }
     if (!db().commit()) {
-        std::fprintf(stderr, "ranchly-sample: commit failed: %s\n", qPrintable(db().lastError().text()));
+        std::fprintf(stderr, "ranchly-sample: commit failed: %s\n",
+                     qPrintable(db().lastError().text()));
         return 1;
     }
     q.exec(QStringLiteral("ANALYZE"));

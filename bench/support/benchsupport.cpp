@@ -16,13 +16,17 @@ QString benchDataFolder()
 {
     const QString env = qEnvironmentVariable("RANCHLY_BENCH_DATA");
     if (env.isEmpty()) {
-        std::fprintf(stderr, "RANCHLY_BENCH_DATA is not set: run the benchmarks through `make bench`\n");
+        std::fprintf(stderr,
+                     "RANCHLY_BENCH_DATA is not set: run the benchmarks through `make bench`\n");
         std::exit(2);
     }
     return env;
 }
 
-QString benchDatabasePath() { return Database::pathFor(benchDataFolder()); }
+QString benchDatabasePath()
+{
+    return Database::pathFor(benchDataFolder());
+}
 
 QString benchScratchCopy()
 {
@@ -39,7 +43,8 @@ QString benchScratchCopy()
     return dir->path();
 }
 
-double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats, const QString& setup)
+double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats,
+                          const QString& setup)
 {
     QString script = QStringLiteral(".output /dev/null\n");
     if (!setup.isEmpty())
@@ -56,7 +61,8 @@ double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    const QString out =
+        QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
     static const QRegularExpression timer(QStringLiteral("Run Time: real ([0-9.]+)"));
     double total = 0;
     for (auto it = timer.globalMatch(out); it.hasNext();)

@@ -130,7 +130,10 @@ frmRanchly::~frmRanchly()
         g_instance = nullptr;
 }
 
-frmRanchly* frmRanchly::instance() { return g_instance; }
+frmRanchly* frmRanchly::instance()
+{
+    return g_instance;
+}
 
 void frmRanchly::frmReload()
 {
@@ -156,8 +159,9 @@ void frmRanchly::BuildListView()
 {
     m_list->clear();
     m_list->setColumnCount(9);
-    m_list->setHeaderLabels({QStringLiteral("Location"), QStringLiteral("Cows"), QStringLiteral("Bulls"),
-                             QStringLiteral("Heifers"), QStringLiteral("Steers"), QStringLiteral("Calves"),
+    m_list->setHeaderLabels({QStringLiteral("Location"), QStringLiteral("Cows"),
+                             QStringLiteral("Bulls"), QStringLiteral("Heifers"),
+                             QStringLiteral("Steers"), QStringLiteral("Calves"),
                              QStringLiteral("Total"), QString(), QStringLiteral("AI/Leased")});
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
@@ -191,7 +195,10 @@ void frmRanchly::MooSumm()
     m_list->addTopLevelItems(items);
 }
 
-void frmRanchly::headingClicked(int column) { m_sortKey = column; }
+void frmRanchly::headingClicked(int column)
+{
+    m_sortKey = column;
+}
 
 void frmRanchly::fitColumns()
 {

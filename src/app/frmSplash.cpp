@@ -21,7 +21,8 @@ frmSplash::frmSplash(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("Frame1"));
-    m_panel->setStyleSheet(QStringLiteral("#Frame1 { background: white; border: 1px solid black; }"));
+    m_panel->setStyleSheet(
+        QStringLiteral("#Frame1 { background: white; border: 1px solid black; }"));
     outer->addWidget(m_panel);
 
     auto* layout = new QVBoxLayout(m_panel);
@@ -30,7 +31,8 @@ frmSplash::frmSplash(QWidget* parent)
 
     m_logo = new QLabel(m_panel);
     m_logo->setObjectName(QStringLiteral("imgLogo"));
-    m_logo->setPixmap(QPixmap(QStringLiteral(":/logo.svg")).scaled(260, 208, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logo->setPixmap(QPixmap(QStringLiteral(":/logo.svg"))
+                          .scaled(260, 208, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_logo->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_logo);
 
@@ -67,7 +69,10 @@ frmSplash::frmSplash(QWidget* parent)
     centreWindow(this);
 }
 
-void frmSplash::keyPressEvent(QKeyEvent*) { close(); }
+void frmSplash::keyPressEvent(QKeyEvent*)
+{
+    close();
+}
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event)
 {

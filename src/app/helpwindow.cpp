@@ -44,7 +44,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(m_browser);
     resize(720, 600);
     centreWindow(this);
-    m_browser->setSource(QUrl::fromLocalFile(QDir(helpFolder()).filePath(QStringLiteral("index.html"))));
+    m_browser->setSource(
+        QUrl::fromLocalFile(QDir(helpFolder()).filePath(QStringLiteral("index.html"))));
 }
 
 QString HelpWindow::helpFolder()

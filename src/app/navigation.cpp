@@ -53,14 +53,46 @@ Action actionFor(const QString& key)
 {
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
-        {"AddCatt", [](QWidget* home) { frmAddBorn dlg(home); WindowOpener::exec(&dlg); }},
-        {"EditViewCattle", [](QWidget* home) { frmEditViewCattle w(home); WindowOpener::exec(&w); }},
-        {"RemoveCatt", [](QWidget* home) { frmRemoveNew w(home); WindowOpener::exec(&w); }},
-        {"RelocateCatt", [](QWidget* home) { frmRelocateCattle w(home); WindowOpener::exec(&w); }},
-        {"FarmConfiguration", [](QWidget* home) { frmFarmConfig w(home); WindowOpener::exec(&w); }},
-        {"PastureConfiguration", [](QWidget* home) { frmPasture w(home); WindowOpener::exec(&w); }},
-        {"BreedConfig", [](QWidget* home) { frmBreed w(home); WindowOpener::exec(&w); }},
-        {"MedicalMiscConfig", [](QWidget* home) { frmMedical w(home); WindowOpener::exec(&w); }},
+        {"AddCatt",
+         [](QWidget* home) {
+             frmAddBorn dlg(home);
+             WindowOpener::exec(&dlg);
+         }},
+        {"EditViewCattle",
+         [](QWidget* home) {
+             frmEditViewCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"RemoveCatt",
+         [](QWidget* home) {
+             frmRemoveNew w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"RelocateCatt",
+         [](QWidget* home) {
+             frmRelocateCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"FarmConfiguration",
+         [](QWidget* home) {
+             frmFarmConfig w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"PastureConfiguration",
+         [](QWidget* home) {
+             frmPasture w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"BreedConfig",
+         [](QWidget* home) {
+             frmBreed w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"MedicalMiscConfig",
+         [](QWidget* home) {
+             frmMedical w(home);
+             WindowOpener::exec(&w);
+         }},
     };
     return actions.value(key);
 }

@@ -1,17 +1,38 @@
 #include "navigationicons.h"
 
 #include <QHash>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 namespace {
 
 enum class Glyph {
-    Plus, Minus, Move, Needle, Split, Pencil, Calendar, Lens,
-    Bars, Line, Pie, Rows, Dollar, Cross, Tag, Star, Skull, Clock, Grid, Pin,
-    House, Marker, Brand, Gear
+    Plus,
+    Minus,
+    Move,
+    Needle,
+    Split,
+    Pencil,
+    Calendar,
+    Lens,
+    Bars,
+    Line,
+    Pie,
+    Rows,
+    Dollar,
+    Cross,
+    Tag,
+    Star,
+    Skull,
+    Clock,
+    Grid,
+    Pin,
+    House,
+    Marker,
+    Brand,
+    Gear
 };
 
 struct Look {
@@ -111,7 +132,8 @@ void drawGlyph(QPainter& p, Glyph g, const QColor& c)
         p.drawLine(22, 25, 22, 14);
         break;
     case Glyph::Line:
-        p.drawPolyline(QPolygonF({QPointF(8, 24), QPointF(13, 17), QPointF(18, 20), QPointF(24, 10)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(8, 24), QPointF(13, 17), QPointF(18, 20), QPointF(24, 10)}));
         break;
     case Glyph::Pie:
         p.drawEllipse(QPointF(16, 17), 8, 8);
@@ -136,7 +158,8 @@ void drawGlyph(QPainter& p, Glyph g, const QColor& c)
         p.drawLine(9, 17, 23, 17);
         break;
     case Glyph::Tag:
-        p.drawPolygon(QPolygonF({QPointF(9, 10), QPointF(19, 10), QPointF(25, 17), QPointF(19, 24), QPointF(9, 24)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(9, 10), QPointF(19, 10), QPointF(25, 17), QPointF(19, 24), QPointF(9, 24)}));
         p.drawPoint(13, 17);
         break;
     case Glyph::Star: {
@@ -217,7 +240,8 @@ QPixmap render(const Look& look, int size)
         // A sheet of paper with a folded corner.
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({QPointF(5, 2), QPointF(22, 2), QPointF(27, 7), QPointF(27, 30), QPointF(5, 30)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(5, 2), QPointF(22, 2), QPointF(27, 7), QPointF(27, 30), QPointF(5, 30)}));
         p.drawLine(22, 2, 22, 7);
         p.drawLine(22, 7, 27, 7);
     } else {

@@ -16,7 +16,8 @@ mdimain* startProgram(int splashSeconds)
 {
     const Database::Result opened = Database::open(AppContext::instance().dataFolder());
     if (!opened.ok) {
-        MessageService::inform(opened.message, QStringLiteral("Ranchly - Database"), MessageService::Critical);
+        MessageService::inform(opened.message, QStringLiteral("Ranchly - Database"),
+                               MessageService::Critical);
         return nullptr;
     }
 

@@ -16,7 +16,10 @@ QString AppContext::programFolder()
     return m_programFolder;
 }
 
-void AppContext::setProgramFolder(const QString& folder) { m_programFolder = QDir::cleanPath(folder); }
+void AppContext::setProgramFolder(const QString& folder)
+{
+    m_programFolder = QDir::cleanPath(folder);
+}
 
 QString AppContext::dataFolder()
 {
@@ -27,7 +30,10 @@ QString AppContext::dataFolder()
     return m_dataFolder;
 }
 
-void AppContext::setDataFolder(const QString& folder) { m_dataFolder = QDir::cleanPath(folder); }
+void AppContext::setDataFolder(const QString& folder)
+{
+    m_dataFolder = QDir::cleanPath(folder);
+}
 
 void AppContext::reset()
 {

@@ -15,11 +15,15 @@ namespace {
 
 QString g_currentPath;
 
-Database::Result failure(const QString& message) { return {false, message}; }
+Database::Result failure(const QString& message)
+{
+    return {false, message};
+}
 
 QString notRanchly(const QString& path, const QString& why)
 {
-    return QStringLiteral("The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
+    return QStringLiteral(
+               "The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
         .arg(QDir::toNativeSeparators(path), why);
 }
 
@@ -32,17 +36,18 @@ quint32 bigEndian(const QByteArray& b, int at, int bytes)
 }
 
 // Runs fn on a throw-away connection that cannot write to the file.
-template <typename Fn>
-Database::Result withReadOnly(const QString& path, Fn fn)
+template <typename Fn> Database::Result withReadOnly(const QString& path, Fn fn)
 {
-    const QString name = QStringLiteral("ranchly-inspect-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("ranchly-inspect-") + QUuid::createUuid().toString(QUuid::Id128);
     Database::Result result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
-            result = failure(notRanchly(path, QStringLiteral("it cannot be opened (%1)").arg(db.lastError().text())));
+            result = failure(notRanchly(
+                path, QStringLiteral("it cannot be opened (%1)").arg(db.lastError().text())));
         else
             result = fn(db);
         db.close();
@@ -69,13 +74,15 @@ Database::Result Database::inspect(const QString& path)
     file.close();
 
     if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return failure(notRanchly(path, QStringLiteral("it is not a database file of this program")));
+        return failure(
+            notRanchly(path, QStringLiteral("it is not a database file of this program")));
 
     quint32 pageSize = bigEndian(header, 16, 2);
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
-        return failure(notRanchly(path, QStringLiteral("the file is damaged (its header is not valid)")));
+        return failure(
+            notRanchly(path, QStringLiteral("the file is damaged (its header is not valid)")));
     const quint32 changeCounter = bigEndian(header, 24, 4);
     const quint32 pageCount = bigEndian(header, 28, 4);
     const quint32 validFor = bigEndian(header, 92, 4);
@@ -85,22 +92,26 @@ Database::Result Database::inspect(const QString& path)
     return withReadOnly(path, [&](QSqlDatabase& db) -> Result {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return failure(notRanchly(
+                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
         const int appId = q.value(0).toInt();
         if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return failure(notRanchly(
+                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
         const int version = q.value(0).toInt();
         if (appId != ApplicationId)
             return failure(notRanchly(path, QStringLiteral("it is a database of another program")));
         if (version > SchemaVersion)
-            return failure(QStringLiteral("The file %1 was written by a newer version of Ranchly "
-                                          "(database version %2; this program reads up to version %3).\n\n"
-                                          "Nothing was written to it.")
-                               .arg(QDir::toNativeSeparators(path))
-                               .arg(version)
-                               .arg(SchemaVersion));
+            return failure(
+                QStringLiteral("The file %1 was written by a newer version of Ranchly "
+                               "(database version %2; this program reads up to version %3).\n\n"
+                               "Nothing was written to it.")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(version)
+                    .arg(SchemaVersion));
         if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
-            return failure(notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return failure(notRanchly(
+                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
         QSet<QString> names;
         while (q.next())
             names.insert(q.value(1).toString().toLower());
@@ -119,7 +130,8 @@ Database::Result Database::create(const QString& path)
 {
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
-    const QString name = QStringLiteral("ranchly-create-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name =
+        QStringLiteral("ranchly-create-") + QUuid::createUuid().toString(QUuid::Id128);
     Result result{true, {}};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -137,8 +149,9 @@ Database::Result Database::create(const QString& path)
             statements += Schema::createStatements();
             for (const QString& sql : statements) {
                 if (!q.exec(sql)) {
-                    result = failure(QStringLiteral("The database %1 cannot be created: %2.")
-                                         .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+                    result =
+                        failure(QStringLiteral("The database %1 cannot be created: %2.")
+                                    .arg(QDir::toNativeSeparators(path), q.lastError().text()));
                     break;
                 }
             }
@@ -152,8 +165,10 @@ Database::Result Database::create(const QString& path)
     }
     QSqlDatabase::removeDatabase(name);
     if (result.ok && !QFile::rename(temp, path))
-        result = failure(QStringLiteral("The database %1 cannot be created: the new file cannot be put in place.")
-                             .arg(QDir::toNativeSeparators(path)));
+        result =
+            failure(QStringLiteral(
+                        "The database %1 cannot be created: the new file cannot be put in place.")
+                        .arg(QDir::toNativeSeparators(path)));
     if (!result.ok)
         QFile::remove(temp);
     return result;
@@ -163,8 +178,9 @@ Database::Result Database::open(const QString& dataFolder)
 {
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("databases"));
     if (!QDir().mkpath(folder))
-        return failure(QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
-                           .arg(QDir::toNativeSeparators(folder)));
+        return failure(
+            QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
+                .arg(QDir::toNativeSeparators(folder)));
     return openFile(pathFor(dataFolder));
 }
 
@@ -174,8 +190,10 @@ Database::Result Database::openFile(const QString& path)
     if (!QFileInfo::exists(path)) {
         const QFileInfo dir(QFileInfo(path).absolutePath());
         if (!dir.isDir() || !dir.isWritable())
-            return failure(QStringLiteral("The folder %1 cannot be written to, so the herd database cannot be created.")
-                               .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
+            return failure(
+                QStringLiteral(
+                    "The folder %1 cannot be written to, so the herd database cannot be created.")
+                    .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
         Result created = create(path);
         if (!created.ok)
             return created;
@@ -184,7 +202,8 @@ Database::Result Database::openFile(const QString& path)
     if (!checked.ok)
         return checked;
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
+    QSqlDatabase db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -203,11 +222,20 @@ Database::Result Database::openFile(const QString& path)
     return {true, {}};
 }
 
-QSqlDatabase Database::connection() { return QSqlDatabase::database(QLatin1String(ConnectionName), false); }
+QSqlDatabase Database::connection()
+{
+    return QSqlDatabase::database(QLatin1String(ConnectionName), false);
+}
 
-bool Database::isOpen() { return connection().isOpen(); }
+bool Database::isOpen()
+{
+    return connection().isOpen();
+}
 
-QString Database::currentPath() { return g_currentPath; }
+QString Database::currentPath()
+{
+    return g_currentPath;
+}
 
 void Database::close()
 {

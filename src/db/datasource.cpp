@@ -17,14 +17,18 @@ bool isPlainName(const QString& source)
 QString quoted(const QString& identifier)
 {
     QString s = identifier;
-    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 } // namespace
 
 DataSource::DataSource(QSqlDatabase db) : m_db(db) {}
 
-QSqlDatabase DataSource::connection() const { return m_db.isValid() ? m_db : Database::connection(); }
+QSqlDatabase DataSource::connection() const
+{
+    return m_db.isValid() ? m_db : Database::connection();
+}
 
 void DataSource::setRecordSource(const QString& source, const QVariantList& bindValues)
 {
@@ -59,8 +63,9 @@ bool DataSource::refresh()
     QString sql = m_source;
     if (isPlainName(m_source)) {
         QSqlQuery kind(db);
-        kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE lower(name) = lower(?) "
-                                    "AND type IN ('table', 'view')"));
+        kind.prepare(
+            QStringLiteral("SELECT type, name FROM sqlite_master WHERE lower(name) = lower(?) "
+                           "AND type IN ('table', 'view')"));
         kind.addBindValue(m_source.trimmed());
         if (!kind.exec() || !kind.next())
             return fail(QStringLiteral("There is no table or query named %1.").arg(m_source));
@@ -140,7 +145,10 @@ bool DataSource::locate(const QString& field, const QVariant& value)
     return false;
 }
 
-int DataSource::fieldIndex(const QString& field) const { return m_index.value(field.toLower(), -1); }
+int DataSource::fieldIndex(const QString& field) const
+{
+    return m_index.value(field.toLower(), -1);
+}
 
 QVariant DataSource::value(const QString& field) const
 {
@@ -217,11 +225,12 @@ bool DataSource::commit()
     }
 
     if (m_adding) {
-        const QString sql = names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoted(m_table), names.join(QStringLiteral(", ")),
-                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        const QString sql =
+            names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table))
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(quoted(m_table), names.join(QStringLiteral(", ")),
+                                       QStringList(names.size(), QStringLiteral("?"))
+                                           .join(QStringLiteral(", ")));
         if (!q.prepare(sql))
             return fail(q.lastError().text());
         for (const QVariant& v : values)
@@ -278,8 +287,9 @@ bool DataSource::commit()
     if (q.numRowsAffected() == 0) {
         // A write through a view's trigger counts no rows: ask whether the row is there.
         QSqlQuery there(connection());
-        there.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
-                          .arg(quoted(m_table), m_key == QLatin1String("rowid") ? m_key : quoted(m_key)));
+        there.prepare(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                .arg(quoted(m_table), m_key == QLatin1String("rowid") ? m_key : quoted(m_key)));
         there.addBindValue(m_rows[m_current][keyCol]);
         if (!there.exec() || !there.next() || there.value(0).toLongLong() == 0)
             return fail(QStringLiteral("The row is no longer in the database."));

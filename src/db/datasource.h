@@ -19,7 +19,10 @@ public:
     qsizetype size() const { return m_columns ? m_cells.size() / m_columns : 0; }
     bool isEmpty() const { return m_cells.isEmpty(); }
     QVariant* operator[](qsizetype row) { return m_cells.data() + row * m_columns; }
-    const QVariant* operator[](qsizetype row) const { return m_cells.constData() + row * m_columns; }
+    const QVariant* operator[](qsizetype row) const
+    {
+        return m_cells.constData() + row * m_columns;
+    }
     void append(const QVector<QVariant>& row)
     {
         for (int c = 0; c < m_columns; ++c)
@@ -101,8 +104,8 @@ private:
     QSqlDatabase m_db;
     QString m_source;
     QVariantList m_binds;
-    QString m_table;  // where writes go
-    QString m_key;    // key field of m_table ("rowid" for a plain table)
+    QString m_table;     // where writes go
+    QString m_key;       // key field of m_table ("rowid" for a plain table)
     QString m_keyColumn; // column of the record set that holds the key
     QStringList m_fields;
     QHash<QString, int> m_index; // lower-case name -> column
@@ -127,8 +130,7 @@ bool execSql(const QString& sql, const QVariantList& bindValues = {}, QString* e
 
 // Runs fn inside one transaction: all of it is stored or none of it.
 // fn returns false (and sets *error) to roll back.
-template <typename Fn>
-bool inTransaction(QSqlDatabase db, Fn fn, QString* error = nullptr)
+template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error = nullptr)
 {
     if (!db.transaction()) {
         if (error)

@@ -18,7 +18,8 @@ QDate fromDisplay(const QString& text)
 
 QVariant toStored(const QDate& date)
 {
-    return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QMetaType(QMetaType::QString));
+    return date.isValid() ? QVariant(date.toString(Qt::ISODate))
+                          : QVariant(QMetaType(QMetaType::QString));
 }
 
 QDate fromStored(const QVariant& value)
@@ -29,10 +30,19 @@ QDate fromStored(const QVariant& value)
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
-QString displayFromStored(const QVariant& value) { return display(fromStored(value)); }
+QString displayFromStored(const QVariant& value)
+{
+    return display(fromStored(value));
+}
 
 } // namespace DateForm
 
-QDate Clock::today() { return g_fixedToday.isValid() ? g_fixedToday : QDate::currentDate(); }
+QDate Clock::today()
+{
+    return g_fixedToday.isValid() ? g_fixedToday : QDate::currentDate();
+}
 
-void Clock::setToday(const QDate& date) { g_fixedToday = date; }
+void Clock::setToday(const QDate& date)
+{
+    g_fixedToday = date;
+}

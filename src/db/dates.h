@@ -8,10 +8,10 @@
 namespace DateForm {
 inline const QString DisplayFormat = QStringLiteral("MM/dd/yyyy");
 
-QString display(const QDate& date);             // "" for an invalid date
-QDate fromDisplay(const QString& text);          // invalid when not "MM/dd/yyyy"
-QVariant toStored(const QDate& date);            // Null for an invalid date
-QDate fromStored(const QVariant& value);         // invalid for Null or bad text
+QString display(const QDate& date);               // "" for an invalid date
+QDate fromDisplay(const QString& text);           // invalid when not "MM/dd/yyyy"
+QVariant toStored(const QDate& date);             // Null for an invalid date
+QDate fromStored(const QVariant& value);          // invalid for Null or bad text
 QString displayFromStored(const QVariant& value); // "" for Null
 } // namespace DateForm
 

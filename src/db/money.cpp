@@ -74,7 +74,8 @@ QString formatAbs(qint64 absUnits, const Section& sec)
         digits.prepend(QLatin1Char('0'));
     QString out = sec.grouping ? groupDigits(digits) : digits;
     if (decimals > 0)
-        out += QLatin1Char('.') + QString::number(fracPart).rightJustified(decimals, QLatin1Char('0'));
+        out +=
+            QLatin1Char('.') + QString::number(fracPart).rightJustified(decimals, QLatin1Char('0'));
     return sec.prefix + out + sec.suffix;
 }
 
@@ -149,7 +150,10 @@ std::optional<Money> Money::fromStored(const QVariant& value)
     return Money(units);
 }
 
-Money Money::roundedToCents() const { return Money(divRound(m_units, 100) * 100); }
+Money Money::roundedToCents() const
+{
+    return Money(divRound(m_units, 100) * 100);
+}
 
 Money Money::dividedBy(qint64 n) const
 {

@@ -42,8 +42,16 @@ public:
     Money operator-(Money o) const { return Money(m_units - o.m_units); }
     Money operator-() const { return Money(-m_units); }
     Money operator*(qint64 n) const { return Money(m_units * n); }
-    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
+    Money& operator+=(Money o)
+    {
+        m_units += o.m_units;
+        return *this;
+    }
+    Money& operator-=(Money o)
+    {
+        m_units -= o.m_units;
+        return *this;
+    }
     auto operator<=>(const Money&) const = default;
 
 private:

@@ -4,26 +4,41 @@ namespace Schema {
 
 QStringList animalHeaderColumns()
 {
-    return {"AnimalId",      "Tag",           "TypeCode",       "Breed",          "PastureId",
-            "DOB",           "BirthWeight",   "WeaningDate",    "WeaningWeight",  "YearlingWeight",
-            "YearlingWtDate", "CurrentWeight", "Color",         "Grade",          "Description",
-            "User1",         "User2",         "GenealogyCode",  "DateAcquired",   "PurchasePrice",
-            "SireId",        "DamId",         "SoldCheckbox",   "DiedCheckBox",   "SoldDate",
-            "SellPrice",     "DateDied",      "Registered"};
+    return {"AnimalId",       "Tag",
+            "TypeCode",       "Breed",
+            "PastureId",      "DOB",
+            "BirthWeight",    "WeaningDate",
+            "WeaningWeight",  "YearlingWeight",
+            "YearlingWtDate", "CurrentWeight",
+            "Color",          "Grade",
+            "Description",    "User1",
+            "User2",          "GenealogyCode",
+            "DateAcquired",   "PurchasePrice",
+            "SireId",         "DamId",
+            "SoldCheckbox",   "DiedCheckBox",
+            "SoldDate",       "SellPrice",
+            "DateDied",       "Registered"};
 }
 
 QStringList requiredTables()
 {
-    return {"AnimalHeader", "Type",         "Breed",       "Pasture",      "EventTypeTable",
-            "EventTable",   "Farm_Information", "PastureLookup", "BreedLookup", "EventLookup",
-            "AnimalLookup", "AnimalIDLookup", "DateRangeReports"};
+    return {"AnimalHeader",     "Type",           "Breed",
+            "Pasture",          "EventTypeTable", "EventTable",
+            "Farm_Information", "PastureLookup",  "BreedLookup",
+            "EventLookup",      "AnimalLookup",   "AnimalIDLookup",
+            "DateRangeReports"};
 }
 
 QStringList requiredViews()
 {
-    return {"QueryPasturelookup", "QueryBreedLookup", "QueryEventLookup",
-            "QueryAniimalHeader", "queryallcattlebutdiedandsold",
-            "QueryAllCattleByPastureLookup", "QueryDam", "QuerySire"};
+    return {"QueryPasturelookup",
+            "QueryBreedLookup",
+            "QueryEventLookup",
+            "QueryAniimalHeader",
+            "queryallcattlebutdiedandsold",
+            "QueryAllCattleByPastureLookup",
+            "QueryDam",
+            "QuerySire"};
 }
 
 QStringList createStatements()
@@ -60,9 +75,12 @@ QStringList createStatements()
         DateDied TEXT,
         Registered INTEGER))";
     s << "CREATE TABLE Type (TypeId INTEGER PRIMARY KEY, TypeDesc TEXT)";
-    s << "CREATE TABLE Breed (BreedId INTEGER PRIMARY KEY AUTOINCREMENT, BreedName TEXT, BreedDesc TEXT)";
-    s << "CREATE TABLE Pasture (PastureId INTEGER PRIMARY KEY AUTOINCREMENT, PastureName TEXT, PastureDesc TEXT)";
-    s << "CREATE TABLE EventTypeTable (EventTypeID INTEGER PRIMARY KEY AUTOINCREMENT, EventType TEXT, EventDescription TEXT)";
+    s << "CREATE TABLE Breed (BreedId INTEGER PRIMARY KEY AUTOINCREMENT, BreedName TEXT, BreedDesc "
+         "TEXT)";
+    s << "CREATE TABLE Pasture (PastureId INTEGER PRIMARY KEY AUTOINCREMENT, PastureName TEXT, "
+         "PastureDesc TEXT)";
+    s << "CREATE TABLE EventTypeTable (EventTypeID INTEGER PRIMARY KEY AUTOINCREMENT, EventType "
+         "TEXT, EventDescription TEXT)";
     s << R"(CREATE TABLE EventTable (
         EventId INTEGER PRIMARY KEY AUTOINCREMENT,
         EventSubject INTEGER,
@@ -128,8 +146,10 @@ QStringList createStatements()
     for (const QString& c : animalHeaderColumns()) {
         if (c == QLatin1String("AnimalId"))
             continue;
-        s << QStringLiteral("CREATE TRIGGER QueryAniimalHeader_%1 INSTEAD OF UPDATE OF %1 ON QueryAniimalHeader "
-                            "BEGIN UPDATE AnimalHeader SET %1 = NEW.%1 WHERE AnimalId = OLD.AnimalId; END")
+        s << QStringLiteral(
+                 "CREATE TRIGGER QueryAniimalHeader_%1 INSTEAD OF UPDATE OF %1 ON "
+                 "QueryAniimalHeader "
+                 "BEGIN UPDATE AnimalHeader SET %1 = NEW.%1 WHERE AnimalId = OLD.AnimalId; END")
                  .arg(c);
     }
     s << R"(CREATE VIEW queryallcattlebutdiedandsold AS

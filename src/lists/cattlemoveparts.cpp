@@ -11,7 +11,8 @@
 
 namespace CattleMoveParts {
 
-QLabel* heading(const QString& text, QWidget* parent) {
+QLabel* heading(const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("lblHeading"));
     QFont f = label->font();
@@ -22,14 +23,16 @@ QLabel* heading(const QString& text, QWidget* parent) {
     return label;
 }
 
-void setUpLocationBox(QComboBox* box) {
+void setUpLocationBox(QComboBox* box)
+{
     box->setEditable(false);
     box->setMinimumContentsLength(24);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FocusColour::install(box);
 }
 
-QList<ListColumn> cattleColumns(const CheckedCattleList* list) {
+QList<ListColumn> cattleColumns(const CheckedCattleList* list)
+{
     return {{QStringLiteral("Tag")},
             {QStringLiteral("Type")},
             {QStringLiteral("Breed")},
@@ -38,7 +41,8 @@ QList<ListColumn> cattleColumns(const CheckedCattleList* list) {
             {QStringLiteral("AnimalID"), ListColumn::Number}};
 }
 
-QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent) {
+QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent)
+{
     auto* panel = new QWidget(parent);
     FocusColour::setBackground(panel, Colours::ListPanel);
     auto* layout = new QVBoxLayout(panel);
@@ -51,7 +55,8 @@ QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* par
     return panel;
 }
 
-void tabChain(std::initializer_list<QWidget*> controls) {
+void tabChain(std::initializer_list<QWidget*> controls)
+{
     QWidget* previous = nullptr;
     for (QWidget* w : controls) {
         if (previous)
@@ -61,7 +66,8 @@ void tabChain(std::initializer_list<QWidget*> controls) {
 }
 
 QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
-                     const CheckedCattleList* list) {
+                     const CheckedCattleList* list)
+{
     QString where;
     if (outcome.failedAnimal != 0) {
         const int row = list->findKey(outcome.failedAnimal);
@@ -80,10 +86,12 @@ QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcom
         .arg(pastVerb, where);
 }
 
-WaitCursor::WaitCursor() {
+WaitCursor::WaitCursor()
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
-WaitCursor::~WaitCursor() {
+WaitCursor::~WaitCursor()
+{
     QApplication::restoreOverrideCursor();
 }
 

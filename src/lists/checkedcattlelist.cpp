@@ -196,7 +196,8 @@ Qt::ItemFlags CheckedListModel::flags(const QModelIndex& index) const
 
 QVariant CheckedListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_columns.size())
         return m_columns[section].heading;
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -223,7 +224,8 @@ void CheckedListModel::sortRows()
     // Ties keep the record order in either direction.
     auto sortBy = [&](auto less) {
         if (descending)
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) { return less(b, a); });
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [&](int a, int b) { return less(b, a); });
         else
             std::stable_sort(m_order.begin(), m_order.end(), less);
     };
@@ -244,7 +246,9 @@ void CheckedListModel::sortRows()
         break;
     }
     case ListColumn::Text:
-        sortBy([&](int a, int b) { return ListOrder::compareText(cell(a, column), cell(b, column)) < 0; });
+        sortBy([&](int a, int b) {
+            return ListOrder::compareText(cell(a, column), cell(b, column)) < 0;
+        });
         break;
     }
 }
@@ -307,13 +311,17 @@ QList<int> CheckedListModel::tickedRows() const
     return rows;
 }
 
-int CheckedListModel::markedRow() const { return findKey(m_markedKey); }
+int CheckedListModel::markedRow() const
+{
+    return findKey(m_markedKey);
+}
 
 void CheckedListModel::setMarkedKey(qint64 key)
 {
     m_markedKey = key;
     if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::FontRole, Qt::ForegroundRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::FontRole, Qt::ForegroundRole});
 }
 
 // ---- view ----
@@ -338,7 +346,8 @@ CheckedCattleList::CheckedCattleList(const QString& objectName, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(false);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CheckedCattleList::clickHeading);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &CheckedCattleList::clickHeading);
     connect(m_model, &CheckedListModel::tickChanged, this, &CheckedCattleList::tickChanged);
 }
 
@@ -349,9 +358,9 @@ void CheckedCattleList::setColumns(const QList<ListColumn>& columns)
         int keyColumn = -1;
         for (int i = 0; i < columns.size(); ++i) {
             const QString h = columns[i].heading.trimmed();
-            if (h.compare(QLatin1String("AnimalID"), Qt::CaseInsensitive) == 0
-                || h.compare(QLatin1String("Animal ID"), Qt::CaseInsensitive) == 0
-                || h.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
+            if (h.compare(QLatin1String("AnimalID"), Qt::CaseInsensitive) == 0 ||
+                h.compare(QLatin1String("Animal ID"), Qt::CaseInsensitive) == 0 ||
+                h.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0) {
                 keyColumn = i;
                 break;
             }
@@ -362,7 +371,8 @@ void CheckedCattleList::setColumns(const QList<ListColumn>& columns)
     if (m_model->sortColumn() >= 0)
         horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
     for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, columns[i].width > 0 ? columns[i].width : horizontalHeader()->defaultSectionSize());
+        setColumnWidth(i, columns[i].width > 0 ? columns[i].width
+                                               : horizontalHeader()->defaultSectionSize());
 }
 
 void CheckedCattleList::setKeyColumn(int column)
@@ -371,7 +381,10 @@ void CheckedCattleList::setKeyColumn(int column)
     m_model->setKeyColumn(column);
 }
 
-int CheckedCattleList::twips(int value) const { return qRound(value * logicalDpiX() / 1440.0); }
+int CheckedCattleList::twips(int value) const
+{
+    return qRound(value * logicalDpiX() / 1440.0);
+}
 
 int CheckedCattleList::fill(QSqlQuery& query, const QStringList& fields)
 {
@@ -405,7 +418,8 @@ int CheckedCattleList::fill(QSqlQuery& query, const QStringList& fields)
     return m_model->rowCount();
 }
 
-int CheckedCattleList::fill(const QString& sql, const QVariantList& binds, const QStringList& fields)
+int CheckedCattleList::fill(const QString& sql, const QVariantList& binds,
+                            const QStringList& fields)
 {
     QSqlQuery query(Database::connection());
     query.setForwardOnly(true);

@@ -20,7 +20,7 @@ struct ListColumn {
     };
     QString heading;
     Kind kind = Text;
-    int width = 0;      // pixels; 0 = the list's default width
+    int width = 0;       // pixels; 0 = the list's default width
     QString format = {}; // display pattern of an Amount column
 };
 
@@ -48,7 +48,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     QString text(int displayRow, int column) const;

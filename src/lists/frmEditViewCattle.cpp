@@ -23,7 +23,8 @@
 
 using EditViewListings::Kind;
 
-frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent) {
+frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmEditViewCattle"));
     // No title bar: the window stays where it opens.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
@@ -95,9 +96,11 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_cmdCancel);
 
     // Locations by name; each entry carries its PastureId.
-    fillLookupCombo(m_dcPasture,
-                    QStringLiteral("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE"),
-                    QStringLiteral("PastureId"), QStringLiteral("PastureName"));
+    fillLookupCombo(
+        m_dcPasture,
+        QStringLiteral(
+            "SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE"),
+        QStringLiteral("PastureId"), QStringLiteral("PastureName"));
 
     m_prompt = new LocationPrompt(
         m_arrow, m_chooseLabel, [this] { return m_dcPasture->currentText(); }, this);
@@ -125,7 +128,8 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent) {
     centreWindow(this);
 }
 
-void frmEditViewCattle::locationChosen(int index) {
+void frmEditViewCattle::locationChosen(int index)
+{
     if (index < 0 || m_dcPasture->currentText().isEmpty())
         return;
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
@@ -136,7 +140,8 @@ void frmEditViewCattle::locationChosen(int index) {
         ViewActiveCattle();
 }
 
-void frmEditViewCattle::activeChosen() {
+void frmEditViewCattle::activeChosen()
+{
     m_dcPasture->setEnabled(true);
     m_prompt->setRunning(true);
     if (m_dcPasture->currentText().isEmpty())
@@ -144,7 +149,8 @@ void frmEditViewCattle::activeChosen() {
     ViewActiveCattle();
 }
 
-void frmEditViewCattle::deadOrSoldChosen(Kind kind) {
+void frmEditViewCattle::deadOrSoldChosen(Kind kind)
+{
     // These listings cover every location.
     m_dcPasture->setEnabled(false);
     m_dcPasture->setCurrentIndex(-1);
@@ -157,7 +163,8 @@ void frmEditViewCattle::deadOrSoldChosen(Kind kind) {
         ViewSoldCattle();
 }
 
-void frmEditViewCattle::showListing(Kind kind) {
+void frmEditViewCattle::showListing(Kind kind)
+{
     // New columns for each listing; a heading sort chosen before still holds.
     const int sortColumn = m_list->sortColumn();
     const Qt::SortOrder sortOrder = m_list->sortOrder();
@@ -196,24 +203,29 @@ void frmEditViewCattle::showListing(Kind kind) {
     m_list->scrollTo(m_list->model()->index(i, 0), QAbstractItemView::PositionAtTop);
 }
 
-void frmEditViewCattle::ViewActiveCattle() {
+void frmEditViewCattle::ViewActiveCattle()
+{
     showListing(Kind::Active);
 }
-void frmEditViewCattle::ViewDeadCattle() {
+void frmEditViewCattle::ViewDeadCattle()
+{
     showListing(Kind::Dead);
 }
-void frmEditViewCattle::ViewSoldCattle() {
+void frmEditViewCattle::ViewSoldCattle()
+{
     showListing(Kind::Sold);
 }
 
-void frmEditViewCattle::rowTicked() {
+void frmEditViewCattle::rowTicked()
+{
     if (!m_listFrame->isEnabled())
         return;
     m_listFrame->setEnabled(false);
     Findingcheck();
 }
 
-void frmEditViewCattle::Findingcheck() {
+void frmEditViewCattle::Findingcheck()
+{
     const int row = m_list->firstTickedRow();
     if (row >= 0)
         FuncSelItem(row);
@@ -221,7 +233,8 @@ void frmEditViewCattle::Findingcheck() {
         m_listFrame->setEnabled(true);
 }
 
-void frmEditViewCattle::FuncSelItem(int row) {
+void frmEditViewCattle::FuncSelItem(int row)
+{
     auto& app = AppContext::instance();
     app.selectedAnimalId = m_list->key(row);
     app.scrollToAnimal =
@@ -236,7 +249,8 @@ void frmEditViewCattle::FuncSelItem(int row) {
     WindowOpener::exec(&detail);
 }
 
-void frmEditViewCattle::frmReload() {
+void frmEditViewCattle::frmReload()
+{
     m_listFrame->setEnabled(true);
     if (!m_option1->isChecked())
         m_option1->setChecked(true); // shows the Active listing
@@ -244,7 +258,8 @@ void frmEditViewCattle::frmReload() {
         ViewActiveCattle();
 }
 
-void frmEditViewCattle::closeWindow() {
+void frmEditViewCattle::closeWindow()
+{
     if (auto* home = frmRanchly::instance())
         home->frmReload();
     accept();

@@ -24,7 +24,8 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
       m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
       m_selectAll(new QPushButton(SelectAll::SelectCaption, this)),
       m_move(new QPushButton(QStringLiteral("&Relocate Cattle"), this)),
-      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
+      m_close(new QPushButton(QStringLiteral("&Close"), this))
+{
     setObjectName(QStringLiteral("frmRelocateCattle"));
     setWindowTitle(QString());
     FocusColour::setBackground(this, Colours::Window);
@@ -94,7 +95,8 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     centreWindow(this);
 }
 
-void frmRelocateCattle::loadLocations() {
+void frmRelocateCattle::loadLocations()
+{
     for (QComboBox* box : {m_cmbPasture, m_dcPasture}) {
         const QSignalBlocker quiet(box);
         fillLookupCombo(box, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
@@ -102,21 +104,24 @@ void frmRelocateCattle::loadLocations() {
     }
 }
 
-void frmRelocateCattle::currentLocationChosen(int index) {
+void frmRelocateCattle::currentLocationChosen(int index)
+{
     if (!CattleMoveParts::takeChosenLocation(m_cmbPasture, index, &m_currentName, &m_currentId))
         return;
     MooMove();
     ResetSelectAllButton(m_selectAll);
 }
 
-void frmRelocateCattle::MooMove() {
+void frmRelocateCattle::MooMove()
+{
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
     m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
 }
 
-void frmRelocateCattle::relocate() {
+void frmRelocateCattle::relocate()
+{
     const QList<qint64> ticked = m_list->tickedKeys();
     if (ticked.isEmpty()) {
         MessageService::inform(QStringLiteral("Please Check an Animal to Relocate"),
@@ -156,7 +161,8 @@ void frmRelocateCattle::relocate() {
         home->frmReload();
 }
 
-void frmRelocateCattle::done(int result) {
+void frmRelocateCattle::done(int result)
+{
     if (auto* home = frmRanchly::instance())
         home->frmReload();
     QDialog::done(result);

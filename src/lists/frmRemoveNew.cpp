@@ -40,7 +40,8 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
       m_diedDate(
           new DateBox(QStringLiteral("txtDiedDate"), QStringLiteral("DTPicker2"), QString(), this)),
       m_apply(new QPushButton(QStringLiteral("&Apply"), this)),
-      m_close(new QPushButton(QStringLiteral("&Close"), this)) {
+      m_close(new QPushButton(QStringLiteral("&Close"), this))
+{
     setObjectName(QStringLiteral("frmRemoveNew"));
     setWindowTitle(QString());
     FocusColour::setBackground(this, Colours::Window);
@@ -142,20 +143,23 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     centreWindow(this);
 }
 
-void frmRemoveNew::loadLocations() {
+void frmRemoveNew::loadLocations()
+{
     const QSignalBlocker quiet(m_cmbPasture);
     fillLookupCombo(m_cmbPasture, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
                     QStringLiteral("PastureName"));
 }
 
-void frmRemoveNew::currentLocationChosen(int index) {
+void frmRemoveNew::currentLocationChosen(int index)
+{
     if (!CattleMoveParts::takeChosenLocation(m_cmbPasture, index, &m_currentName, &m_currentId))
         return;
     ViewCattle();
     ResetSelectAllButton(m_selectAll);
 }
 
-void frmRemoveNew::optionChosen() {
+void frmRemoveNew::optionChosen()
+{
     const bool sold = m_optSold->isChecked();
     m_soldDate->setEnabled(sold);
     m_mebSold->setEnabled(sold);
@@ -164,14 +168,16 @@ void frmRemoveNew::optionChosen() {
     m_diedDate->setEnabled(!sold);
 }
 
-void frmRemoveNew::ViewCattle() {
+void frmRemoveNew::ViewCattle()
+{
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
     m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
 }
 
-void frmRemoveNew::apply() {
+void frmRemoveNew::apply()
+{
     if (m_cmbPasture->currentIndex() < 0) {
         MessageService::inform(QStringLiteral("Please Fill in the Pasture Box First"),
                                QStringLiteral("Ranchly - Pasture"), MessageService::NoIcon, this);

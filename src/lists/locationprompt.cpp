@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-LocationPrompt::LocationPrompt(QWidget* picture, QWidget* label, std::function<QString()> locationText,
-                               QObject* parent)
+LocationPrompt::LocationPrompt(QWidget* picture, QWidget* label,
+                               std::function<QString()> locationText, QObject* parent)
     : QObject(parent), m_picture(picture), m_label(label), m_locationText(std::move(locationText)),
       m_timer(new QTimer(this))
 {
@@ -74,7 +74,10 @@ void LocationPrompt::hide()
     m_label->hide();
 }
 
-bool LocationPrompt::isShown() const { return !m_picture->isHidden(); }
+bool LocationPrompt::isShown() const
+{
+    return !m_picture->isHidden();
+}
 
 void LocationPrompt::setRunning(bool running)
 {
@@ -84,4 +87,7 @@ void LocationPrompt::setRunning(bool running)
         m_timer->stop();
 }
 
-bool LocationPrompt::isRunning() const { return m_timer->isActive(); }
+bool LocationPrompt::isRunning() const
+{
+    return m_timer->isActive();
+}

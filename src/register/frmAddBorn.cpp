@@ -111,7 +111,8 @@ void frmAddBorn::buildWindow()
     grid->setVerticalSpacing(2);
     outer->addLayout(grid);
     int row = 0;
-    auto addField = [&](int r, int col, const QString& caption, QWidget* field, QWidget* buddy = nullptr, int span = 1) {
+    auto addField = [&](int r, int col, const QString& caption, QWidget* field,
+                        QWidget* buddy = nullptr, int span = 1) {
         grid->addWidget(fieldLabel(caption, buddy ? buddy : field, this), r, col, 1, span);
         grid->addWidget(field, r + 1, col, 1, span);
     };
@@ -136,8 +137,9 @@ void frmAddBorn::buildWindow()
     m_bornDate->clearButton()->setToolTip(QStringLiteral("Clear Born Date"));
     m_bornDate->setCaption(QStringLiteral("Date of Birth"));
     m_price = new NumberBox(QStringLiteral("txtPurPrice"), MoneyFormat::Entry, 15, this);
-    m_purchaseDate = new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtpPurchaseDate"),
-                                 QStringLiteral("cmdClearPurchaseDate"), this);
+    m_purchaseDate =
+        new DateBox(QStringLiteral("txtPurchaseDate"), QStringLiteral("dtpPurchaseDate"),
+                    QStringLiteral("cmdClearPurchaseDate"), this);
     m_purchaseDate->clearButton()->setToolTip(QStringLiteral("Clear Purchase Date"));
     m_purchaseDate->setCaption(QStringLiteral("Purchase Date"));
     addField(row, 0, QStringLiteral("Birth &Weight"), m_weight);
@@ -167,8 +169,9 @@ void frmAddBorn::buildWindow()
     row += 2;
 
     // Sire and dam blocks.
-    auto parentBlock = [this](const QString& caption, const QString& buttonName, const QString& tagName,
-                              const QString& descName, QPushButton*& button, QLabel*& tag, QLabel*& desc) {
+    auto parentBlock = [this](const QString& caption, const QString& buttonName,
+                              const QString& tagName, const QString& descName, QPushButton*& button,
+                              QLabel*& tag, QLabel*& desc) {
         auto* box = new QGroupBox(this);
         auto* g = new QGridLayout(box);
         button = new QPushButton(caption, box);
@@ -193,11 +196,12 @@ void frmAddBorn::buildWindow()
     };
     auto* parents = new QHBoxLayout;
     parents->addWidget(parentBlock(QStringLiteral("Select Sire"), QStringLiteral("cmdChangeSire"),
-                                   QStringLiteral("lblSireTagid"), QStringLiteral("lblSireDescription"),
-                                   m_changeSire, m_sireTag, m_sireDescription));
-    parents->addWidget(parentBlock(QStringLiteral("Select Dam"), QStringLiteral("cmdChangeDam"),
-                                   QStringLiteral("lblDamTagid"), QStringLiteral("lblDamDescription"),
-                                   m_changeDam, m_damTag, m_damDescription));
+                                   QStringLiteral("lblSireTagid"),
+                                   QStringLiteral("lblSireDescription"), m_changeSire, m_sireTag,
+                                   m_sireDescription));
+    parents->addWidget(parentBlock(
+        QStringLiteral("Select Dam"), QStringLiteral("cmdChangeDam"), QStringLiteral("lblDamTagid"),
+        QStringLiteral("lblDamDescription"), m_changeDam, m_damTag, m_damDescription));
     outer->addLayout(parents);
 
     m_save = new QPushButton(QStringLiteral("&Save"), this);
@@ -218,8 +222,9 @@ void frmAddBorn::buildWindow()
     outer->addLayout(buttons);
 
     // Focus colours: not on the EID, the price or the purchase-date picker.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_breed, m_type, m_pasture, m_tag, m_weight, m_color,
-                                                       m_grade, m_description, m_user1, m_user2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_breed, m_type, m_pasture, m_tag, m_weight, m_color,
+                                         m_grade, m_description, m_user1, m_user2})
         FocusColour::install(w);
     m_bornDate->setFocusColoured(true);
 
@@ -228,7 +233,7 @@ void frmAddBorn::buildWindow()
     EnterChain::chain({m_color, m_grade, m_description});
     EnterChain::chain({m_user1, m_user2, m_breed});
     EnterChain::link(m_price, m_purchaseDate->box());
-    m_bornDate->setNextFocus(m_color);        // Enter in the picker and CLR
+    m_bornDate->setNextFocus(m_color);           // Enter in the picker and CLR
     m_purchaseDate->setNextFocus(m_description); // CLR
 
     connect(m_changeSire, &QPushButton::clicked, this, &frmAddBorn::selectSire);
@@ -240,17 +245,18 @@ void frmAddBorn::buildWindow()
 void frmAddBorn::loadLists()
 {
     fillLookupCombo(m_breed,
-                 QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\n"
-                                "FROM Breed\n"
-                                "ORDER BY Breed.BreedName COLLATE NOCASE;"),
-                 QStringLiteral("BreedId"), QStringLiteral("BreedName"));
-    fillLookupCombo(m_type, QStringLiteral("SELECT * FROM Type ORDER BY rowid"), QStringLiteral("TypeId"),
-                 QStringLiteral("TypeDesc"));
-    fillLookupCombo(m_pasture,
-                 QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\n"
-                                "FROM Pasture\n"
-                                "ORDER BY Pasture.PastureName COLLATE NOCASE;"),
-                 QStringLiteral("PastureId"), QStringLiteral("PastureName"));
+                    QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\n"
+                                   "FROM Breed\n"
+                                   "ORDER BY Breed.BreedName COLLATE NOCASE;"),
+                    QStringLiteral("BreedId"), QStringLiteral("BreedName"));
+    fillLookupCombo(m_type, QStringLiteral("SELECT * FROM Type ORDER BY rowid"),
+                    QStringLiteral("TypeId"), QStringLiteral("TypeDesc"));
+    fillLookupCombo(
+        m_pasture,
+        QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\n"
+                       "FROM Pasture\n"
+                       "ORDER BY Pasture.PastureName COLLATE NOCASE;"),
+        QStringLiteral("PastureId"), QStringLiteral("PastureName"));
 }
 
 void frmAddBorn::selectSire()
@@ -273,7 +279,8 @@ bool frmAddBorn::checkNumber(NumberBox* box, const QString& caption)
     if (box->isValid(&why))
         return true;
     MessageService::inform(QStringLiteral("The %1 must be a number: %2.").arg(caption, why),
-                           QStringLiteral("Ranchly - %1").arg(caption), MessageService::Warning, this);
+                           QStringLiteral("Ranchly - %1").arg(caption), MessageService::Warning,
+                           this);
     box->setFocus();
     return false;
 }
@@ -281,25 +288,26 @@ bool frmAddBorn::checkNumber(NumberBox* box, const QString& caption)
 void frmAddBorn::save()
 {
     if (m_breed->currentIndex() < 0) {
-        MessageService::inform(QStringLiteral("You Must Pick a Breed."), QStringLiteral("Ranchly - Breed"),
-                               MessageService::NoIcon, this);
+        MessageService::inform(QStringLiteral("You Must Pick a Breed."),
+                               QStringLiteral("Ranchly - Breed"), MessageService::NoIcon, this);
         m_breed->setFocus();
         return;
     }
     if (m_type->currentIndex() < 0) {
-        MessageService::inform(QStringLiteral("You Must Pick a Type."), QStringLiteral("Ranchly - Type"),
-                               MessageService::NoIcon, this);
+        MessageService::inform(QStringLiteral("You Must Pick a Type."),
+                               QStringLiteral("Ranchly - Type"), MessageService::NoIcon, this);
         m_type->setFocus();
         return;
     }
     if (m_pasture->currentIndex() < 0) {
-        MessageService::inform(QStringLiteral("You Must Pick a Location"), QStringLiteral("Ranchly - Location"),
-                               MessageService::NoIcon, this);
+        MessageService::inform(QStringLiteral("You Must Pick a Location"),
+                               QStringLiteral("Ranchly - Location"), MessageService::NoIcon, this);
         m_pasture->setFocus();
         return;
     }
     // Text that is not a number would otherwise be stored as nothing, silently.
-    if (!checkNumber(m_weight, QStringLiteral("Birth Weight")) || !checkNumber(m_price, QStringLiteral("Purchase Price")))
+    if (!checkNumber(m_weight, QStringLiteral("Birth Weight")) ||
+        !checkNumber(m_price, QStringLiteral("Purchase Price")))
         return;
 
     // The add record set: AnimalHeader's fields without reading its rows.
@@ -308,7 +316,8 @@ void frmAddBorn::save()
     add.setUpdateTarget(QStringLiteral("AnimalHeader"), QStringLiteral("AnimalId"));
     if (!add.refresh()) {
         MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(add.lastError()),
-                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical, this);
+                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical,
+                               this);
         return;
     }
     add.addNew();
@@ -338,12 +347,13 @@ void frmAddBorn::save()
     if (!add.commit()) {
         // Saying "Saved Animal" here would report a lost animal as stored.
         MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(add.lastError()),
-                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical, this);
+                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical,
+                               this);
         return;
     }
 
-    MessageService::inform(QStringLiteral("Saved Animal"), QStringLiteral("Animal Saved"), MessageService::NoIcon,
-                           this);
+    MessageService::inform(QStringLiteral("Saved Animal"), QStringLiteral("Animal Saved"),
+                           MessageService::NoIcon, this);
     ClearForm();
     AppContext::instance().chosenSire.clear();
     AppContext::instance().chosenDam.clear();

@@ -4,7 +4,8 @@
 #include "widgets/windowopener.h"
 
 frmAddDam::frmAddDam(QWidget* parent)
-    : ParentPicker(QStringLiteral("frmAddDam"), QStringLiteral("lvDam"), AppContext::instance().chosenDam, parent)
+    : ParentPicker(QStringLiteral("frmAddDam"), QStringLiteral("lvDam"),
+                   AppContext::instance().chosenDam, parent)
 {
     setWindowTitle(QStringLiteral("Select Dam"));
     list()->setAccessibleName(QStringLiteral("Dams"));

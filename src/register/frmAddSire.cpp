@@ -22,7 +22,8 @@ const QString AllSires = QStringLiteral(
 } // namespace
 
 frmAddSire::frmAddSire(QWidget* parent)
-    : ParentPicker(QStringLiteral("frmAddSire"), QStringLiteral("lvSire"), AppContext::instance().chosenSire, parent)
+    : ParentPicker(QStringLiteral("frmAddSire"), QStringLiteral("lvSire"),
+                   AppContext::instance().chosenSire, parent)
 {
     setWindowTitle(QStringLiteral("Select Sire"));
     list()->setAccessibleName(QStringLiteral("Sires"));

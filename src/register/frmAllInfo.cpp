@@ -34,27 +34,32 @@ namespace {
 const QString DetailTitle = QStringLiteral("Ranchly - Cattle Detail");
 const QString DeleteTitle = QStringLiteral("Ranchly - Delete Animal");
 
-QString text(const QVariant& v) {
+QString text(const QVariant& v)
+{
     return v.isNull() ? QString() : v.toString();
 }
 
-std::optional<double> weight(const QVariant& v) {
+std::optional<double> weight(const QVariant& v)
+{
     if (v.isNull())
         return std::nullopt;
     return v.toDouble();
 }
 
 // Grey while read-only, the system's entry colour while editable.
-void setEditableLook(QWidget* w, bool editable) {
+void setEditableLook(QWidget* w, bool editable)
+{
     FocusColour::setBase(w, editable ? QPalette().color(QPalette::Base) : Colours::ReadOnly);
 }
 
-void setEditableLook(DateBox* d, bool editable) {
+void setEditableLook(DateBox* d, bool editable)
+{
     setEditableLook(d->box(), editable);
     setEditableLook(d->picker(), editable);
 }
 
-QLabel* valueLabel(const QString& name, QWidget* parent) {
+QLabel* valueLabel(const QString& name, QWidget* parent)
+{
     auto* l = new QLabel(parent);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
@@ -64,7 +69,8 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
     return l;
 }
 
-QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent) {
+QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
+{
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(maxLength);
@@ -73,7 +79,8 @@ QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent) {
 
 } // namespace
 
-frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent) {
+frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("frmAllInfo"));
     setWindowTitle(QStringLiteral("Cattle Detail"));
     // Left only through its own buttons.
@@ -90,7 +97,8 @@ frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent) {
     centreWindow(this);
 }
 
-void frmAllInfo::buildWindow() {
+void frmAllInfo::buildWindow()
+{
     FocusColour::setBackground(this, Colours::Window);
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize);
@@ -350,14 +358,17 @@ void frmAllInfo::buildWindow() {
     });
 }
 
-void frmAllInfo::fillLists() {
+void frmAllInfo::fillLists()
+{
     fillLookupCombo(m_txtType, QStringLiteral("SELECT TypeId, TypeDesc FROM Type ORDER BY rowid"),
                     QStringLiteral("TypeId"), QStringLiteral("TypeDesc"));
-    fillLookupCombo(m_txtBreed, QStringLiteral("SELECT BreedId, BreedName FROM Breed ORDER BY rowid"),
+    fillLookupCombo(m_txtBreed,
+                    QStringLiteral("SELECT BreedId, BreedName FROM Breed ORDER BY rowid"),
                     QStringLiteral("BreedId"), QStringLiteral("BreedName"));
 }
 
-void frmAllInfo::setViewingLook() {
+void frmAllInfo::setViewingLook()
+{
     m_frmmain->setEnabled(false);
     m_fraSire->setEnabled(false);
     m_fraDam->setEnabled(false);
@@ -382,7 +393,8 @@ void frmAllInfo::setViewingLook() {
     m_cmdCancel->hide();
 }
 
-bool frmAllInfo::detailcattle() {
+bool frmAllInfo::detailcattle()
+{
     const qint64 id = AppContext::instance().selectedAnimalId;
     QString error;
     const AnimalDetail::Outcome outcome = AnimalDetail::load(id, &m_record, &error);
@@ -436,7 +448,8 @@ bool frmAllInfo::detailcattle() {
     return true;
 }
 
-void frmAllInfo::MatchSireDam() {
+void frmAllInfo::MatchSireDam()
+{
     const AnimalDetail::ParentLabels sire = AnimalDetail::parentLabels(m_txtSireId->text());
     m_txtSireTag->setText(sire.tag);
     m_txtSireDescription->setText(sire.description);
@@ -445,19 +458,22 @@ void frmAllInfo::MatchSireDam() {
     m_txtDamDescription->setText(dam.description);
 }
 
-void frmAllInfo::TypeChange() {
+void frmAllInfo::TypeChange()
+{
     const int i = m_txtType->findData(m_record.typeCode);
     if (i >= 0)
         m_txtType->setCurrentIndex(i);
 }
 
-void frmAllInfo::BreedChange() {
+void frmAllInfo::BreedChange()
+{
     const int i = m_txtBreed->findData(m_record.breed);
     if (i >= 0)
         m_txtBreed->setCurrentIndex(i);
 }
 
-void frmAllInfo::soldChosen() {
+void frmAllInfo::soldChosen()
+{
     if (m_soldDate->clearButton())
         m_soldDate->clearButton()->setEnabled(true);
     m_soldDate->setEnabled(true);
@@ -468,7 +484,8 @@ void frmAllInfo::soldChosen() {
     setEditableLook(m_dateDied, false);
 }
 
-void frmAllInfo::diedChosen() {
+void frmAllInfo::diedChosen()
+{
     m_soldDate->clearButton()->setEnabled(false);
     m_soldDate->setEnabled(false);
     setEditableLook(m_soldDate, false);
@@ -478,7 +495,8 @@ void frmAllInfo::diedChosen() {
     setEditableLook(m_dateDied, true);
 }
 
-void frmAllInfo::activeChosen() {
+void frmAllInfo::activeChosen()
+{
     m_soldDate->clearButton()->setEnabled(false);
     m_soldDate->setEnabled(false);
     setEditableLook(m_soldDate, false);
@@ -488,7 +506,8 @@ void frmAllInfo::activeChosen() {
     setEditableLook(m_dateDied, false);
 }
 
-void frmAllInfo::prepareStatusForEdit() {
+void frmAllInfo::prepareStatusForEdit()
+{
     // An active animal's status is changed with Remove Cattle, not here.
     if (m_record.sold) {
         m_fraStatus->setEnabled(true);
@@ -507,7 +526,8 @@ void frmAllInfo::prepareStatusForEdit() {
             o->setEnabled(true);
 }
 
-void frmAllInfo::ChangeColorWht() {
+void frmAllInfo::ChangeColorWht()
+{
     // The location is changed with Relocate Cattle only.
     m_txtPasture->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{
@@ -523,7 +543,8 @@ void frmAllInfo::ChangeColorWht() {
     BreedChange();
 }
 
-void frmAllInfo::edit() {
+void frmAllInfo::edit()
+{
     m_editing = true;
     m_cmdSave->setEnabled(true);
     m_cmdEdit->setEnabled(false);
@@ -538,7 +559,8 @@ void frmAllInfo::edit() {
     m_txtType->setFocus(Qt::OtherFocusReason);
 }
 
-AnimalDetail::Edits frmAllInfo::collectEdits() const {
+AnimalDetail::Edits frmAllInfo::collectEdits() const
+{
     auto date = [](const DateBox* d) {
         return AnimalDetail::DateEntry{d->isPickerShown(), d->picker()->date(), d->box()->text()};
     };
@@ -573,7 +595,8 @@ AnimalDetail::Edits frmAllInfo::collectEdits() const {
     return e;
 }
 
-void frmAllInfo::save() {
+void frmAllInfo::save()
+{
     QString error;
     switch (AnimalDetail::save(m_record.animalId, collectEdits(), &error)) {
     case AnimalDetail::Outcome::Done:
@@ -593,12 +616,14 @@ void frmAllInfo::save() {
     }
 }
 
-void frmAllInfo::cancel() {
+void frmAllInfo::cancel()
+{
     m_editing = false;
     closeWindow();
 }
 
-void frmAllInfo::deleteAnimal() {
+void frmAllInfo::deleteAnimal()
+{
     m_cmdClose->hide();
     m_cmdCancel->show();
     if (!AnimalDetail::exists(m_record.animalId)) {
@@ -628,24 +653,28 @@ void frmAllInfo::deleteAnimal() {
     }
 }
 
-void frmAllInfo::closeWindow() {
+void frmAllInfo::closeWindow()
+{
     emit reloadList();
     done(QDialog::Accepted);
 }
 
 // Escape behaves as the visible Close or Cancel: the list still reloads.
-void frmAllInfo::reject() {
+void frmAllInfo::reject()
+{
     closeWindow();
 }
 
-void frmAllInfo::changeSire() {
+void frmAllInfo::changeSire()
+{
     const ParentChoice c = frmAddSire::choose(this);
     m_txtSireId->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtSireTag->setText(c.tag);
     m_txtSireDescription->setText(c.description);
 }
 
-void frmAllInfo::changeDam() {
+void frmAllInfo::changeDam()
+{
     const ParentChoice c = frmAddDam::choose(this);
     m_txtDamid->setText(c.id.isNull() ? QString() : c.id.toString());
     m_txtDamTag->setText(c.tag);

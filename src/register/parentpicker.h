@@ -18,7 +18,8 @@ public:
 
 protected:
     // `choice` is the shared value the picker writes (ChosenSire or ChosenDam).
-    ParentPicker(const QString& objectName, const QString& listName, ParentChoice& choice, QWidget* parent);
+    ParentPicker(const QString& objectName, const QString& listName, ParentChoice& choice,
+                 QWidget* parent);
 
     // BuildSire: empties the list and fills it from the picker's statement.
     virtual void BuildSire() = 0;

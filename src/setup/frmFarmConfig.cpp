@@ -51,7 +51,8 @@ frmFarmConfig::frmFarmConfig(QWidget* parent) : QDialog(parent)
     hf.setPointSize(hf.pointSize() + 4);
     hf.setBold(true);
     heading->setFont(hf);
-    auto* note = new QLabel(QStringLiteral("(This information is used only for the reports) "), this);
+    auto* note =
+        new QLabel(QStringLiteral("(This information is used only for the reports) "), this);
     note->setObjectName(QStringLiteral("lblNote"));
 
     QVector<QLabel*> labels;
@@ -68,7 +69,8 @@ frmFarmConfig::frmFarmConfig(QWidget* parent) : QDialog(parent)
         labels << label;
         m_boxes << box;
     }
-    m_boxes[6]->setMaximumWidth(m_boxes[6]->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
+    m_boxes[6]->setMaximumWidth(m_boxes[6]->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) +
+                                16);
 
     // Ranch name first, then the owner's names side by side, the address
     // lines, city / state / zip on one line, and the numbers.
@@ -168,17 +170,20 @@ void frmFarmConfig::save()
         m_source.addNew();
     for (int i = 0; i < BoxCount; ++i) {
         const QString text = m_boxes[i]->text();
-        m_source.setValue(QString::fromLatin1(Fields[i].field), text.isEmpty() ? QStringLiteral(" ") : text);
+        m_source.setValue(QString::fromLatin1(Fields[i].field),
+                          text.isEmpty() ? QStringLiteral(" ") : text);
     }
     if (!m_source.commit()) {
         const QString error = m_source.lastError();
         m_source.cancelEdit();
-        MessageService::inform(QStringLiteral("The farm information could not be saved: %1").arg(error),
-                               QStringLiteral("Ranchly - Farm Configuration"), MessageService::Warning, this);
+        MessageService::inform(
+            QStringLiteral("The farm information could not be saved: %1").arg(error),
+            QStringLiteral("Ranchly - Farm Configuration"), MessageService::Warning, this);
         return; // still editing, nothing lost
     }
-    MessageService::inform(QStringLiteral("Farm Configuration Saved"), QStringLiteral("Ranchly - Farm Configuration"),
-                           MessageService::NoIcon, this);
+    MessageService::inform(QStringLiteral("Farm Configuration Saved"),
+                           QStringLiteral("Ranchly - Farm Configuration"), MessageService::NoIcon,
+                           this);
     setEditing(false);
     if (auto* home = frmRanchly::instance())
         home->frmReload();

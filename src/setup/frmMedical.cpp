@@ -21,4 +21,6 @@ static LookupEditor::Texts medicalTexts()
     return t;
 }
 
-frmMedical::frmMedical(QWidget* parent) : LookupEditor(LookupTables::eventType(), medicalTexts(), parent) {}
+frmMedical::frmMedical(QWidget* parent)
+    : LookupEditor(LookupTables::eventType(), medicalTexts(), parent)
+{}

@@ -22,4 +22,6 @@ static LookupEditor::Texts pastureTexts()
     return t;
 }
 
-frmPasture::frmPasture(QWidget* parent) : LookupEditor(LookupTables::pasture(), pastureTexts(), parent) {}
+frmPasture::frmPasture(QWidget* parent)
+    : LookupEditor(LookupTables::pasture(), pastureTexts(), parent)
+{}

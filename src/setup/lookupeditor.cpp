@@ -151,8 +151,10 @@ void LookupEditor::fillGrid()
     const QSignalBlocker block(m_grid);
     m_grid->setRowCount(m_list.rowCount());
     for (int r = 0; r < m_list.rowCount(); ++r) {
-        m_grid->setItem(r, 0, new QTableWidgetItem(m_list.valueAt(r, m_table.nameField).toString()));
-        m_grid->setItem(r, 1, new QTableWidgetItem(m_list.valueAt(r, m_table.descField).toString()));
+        m_grid->setItem(r, 0,
+                        new QTableWidgetItem(m_list.valueAt(r, m_table.nameField).toString()));
+        m_grid->setItem(r, 1,
+                        new QTableWidgetItem(m_list.valueAt(r, m_table.descField).toString()));
     }
     if (m_list.position() >= 0)
         m_grid->setCurrentCell(m_list.position(), 0);
@@ -188,7 +190,10 @@ void LookupEditor::setDescText(const QString& text)
         m_descLine->setText(text);
 }
 
-void LookupEditor::colourBox(QWidget* box, const QColor& colour) { FocusColour::setBase(box, colour); }
+void LookupEditor::colourBox(QWidget* box, const QColor& colour)
+{
+    FocusColour::setBase(box, colour);
+}
 
 void LookupEditor::setState(State state)
 {
@@ -242,12 +247,14 @@ void LookupEditor::reject()
 void LookupEditor::save()
 {
     if (m_name->text().isEmpty()) {
-        MessageService::inform(m_texts.emptyName, QStringLiteral("Ranchly"), MessageService::NoIcon, this);
+        MessageService::inform(m_texts.emptyName, QStringLiteral("Ranchly"), MessageService::NoIcon,
+                               this);
         m_name->setFocus();
         return;
     }
     if (descText().isEmpty()) {
-        MessageService::inform(m_texts.emptyDesc, QStringLiteral("Ranchly"), MessageService::NoIcon, this);
+        MessageService::inform(m_texts.emptyDesc, QStringLiteral("Ranchly"), MessageService::NoIcon,
+                               this);
         m_desc->setFocus();
         return;
     }
@@ -258,11 +265,12 @@ void LookupEditor::save()
     if (!m_list.commit()) {
         const QString error = m_list.lastError();
         m_list.cancelEdit();
-        MessageService::inform(QStringLiteral("The record could not be saved: %1").arg(error), UpdateTitle,
-                               MessageService::Warning, this);
+        MessageService::inform(QStringLiteral("The record could not be saved: %1").arg(error),
+                               UpdateTitle, MessageService::Warning, this);
         return; // the typed text stays for another try
     }
-    MessageService::inform(QStringLiteral("Record Updated"), UpdateTitle, MessageService::NoIcon, this);
+    MessageService::inform(QStringLiteral("Record Updated"), UpdateTitle, MessageService::NoIcon,
+                           this);
     m_list.refresh();
     fillGrid();
     m_mode.clear();
@@ -273,7 +281,8 @@ void LookupEditor::save()
 void LookupEditor::remove()
 {
     setState(State::AskingDelete);
-    if (MessageService::askYesNo(m_texts.deleteQuestion, UpdateTitle, MessageService::Question, this)) {
+    if (MessageService::askYesNo(m_texts.deleteQuestion, UpdateTitle, MessageService::Question,
+                                 this)) {
         const QVariant id = m_list.value(m_table.idField);
         QString error;
         switch (checkInUse(m_table, id, &error)) {
@@ -282,15 +291,17 @@ void LookupEditor::remove()
             break;
         case InUse::No:
             if (m_list.remove())
-                MessageService::inform(m_texts.deleted, m_texts.deletedTitle, MessageService::NoIcon, this);
+                MessageService::inform(m_texts.deleted, m_texts.deletedTitle,
+                                       MessageService::NoIcon, this);
             else
-                MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(m_list.lastError()),
-                                       UpdateTitle, MessageService::Warning, this);
+                MessageService::inform(
+                    QStringLiteral("The record could not be deleted: %1").arg(m_list.lastError()),
+                    UpdateTitle, MessageService::Warning, this);
             break;
         case InUse::Failed:
             // Without an answer to "in use?" nothing is deleted.
-            MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(error), UpdateTitle,
-                                   MessageService::Warning, this);
+            MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(error),
+                                   UpdateTitle, MessageService::Warning, this);
             break;
         }
         fillGrid();

@@ -17,11 +17,11 @@ class LookupEditor : public QDialog {
     Q_OBJECT
 public:
     struct Texts {
-        QString objectName;     // the window class name
+        QString objectName; // the window class name
         QString windowTitle;
-        QString title;          // the title label
-        QString nameHeader, descHeader;   // grid column headings
-        QString nameLabel, descLabel;     // box labels
+        QString title;                  // the title label
+        QString nameHeader, descHeader; // grid column headings
+        QString nameLabel, descLabel;   // box labels
         int descLimit = 50;
         bool multiLineDesc = false;
         bool enterInDescToSave = false;

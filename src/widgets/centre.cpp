@@ -22,8 +22,8 @@ void centreWindow(QWidget* window)
         return;
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size().isValid() && window->isVisible()
-        ? window->frameGeometry().size()
-        : window->size();
+                           ? window->frameGeometry().size()
+                           : window->size();
     window->move(area.x() + centredOffset(area.width(), size.width()),
                  area.y() + centredOffset(area.height(), size.height()));
 }

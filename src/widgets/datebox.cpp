@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-DateBox::DateBox(const QString& boxName, const QString& pickerName, const QString& clearName, QWidget* parent)
+DateBox::DateBox(const QString& boxName, const QString& pickerName, const QString& clearName,
+                 QWidget* parent)
     : QWidget(parent), m_box(new QLineEdit(this)), m_picker(new QDateEdit(this))
 {
     auto* layout = new QHBoxLayout(this);
@@ -42,7 +43,8 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
         m_clear->setObjectName(clearName);
         m_clear->setEnabled(false);
         m_clear->setAutoDefault(false);
-        m_clear->setFixedWidth(m_clear->fontMetrics().horizontalAdvance(QStringLiteral("CLR")) + 16);
+        m_clear->setFixedWidth(m_clear->fontMetrics().horizontalAdvance(QStringLiteral("CLR")) +
+                               16);
         connect(m_clear, &QPushButton::clicked, this, &DateBox::clearAndMoveOn);
         layout->addWidget(m_clear);
     }
@@ -61,7 +63,10 @@ void DateBox::setFocusColoured(bool on)
         FocusColour::install(m_picker);
 }
 
-bool DateBox::isPickerShown() const { return !m_picker->isHidden(); }
+bool DateBox::isPickerShown() const
+{
+    return !m_picker->isHidden();
+}
 
 QDate DateBox::date() const
 {
@@ -70,7 +75,10 @@ QDate DateBox::date() const
     return DateForm::fromDisplay(m_box->text());
 }
 
-bool DateBox::isEmpty() const { return !isPickerShown() && m_box->text().isEmpty(); }
+bool DateBox::isEmpty() const
+{
+    return !isPickerShown() && m_box->text().isEmpty();
+}
 
 void DateBox::setPickerDate(const QDate& date)
 {
@@ -109,7 +117,8 @@ void DateBox::clear()
 
 void DateBox::openPicker()
 {
-    const QDate start = m_opening == Opening::BoxDate ? DateForm::fromDisplay(m_box->text()) : m_picker->date();
+    const QDate start =
+        m_opening == Opening::BoxDate ? DateForm::fromDisplay(m_box->text()) : m_picker->date();
     m_picker->setDate(start.isValid() ? start : Clock::today());
     // The picker takes the focus before the box hides, so the focus does
     // not wander off to the next control.

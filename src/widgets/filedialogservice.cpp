@@ -38,8 +38,14 @@ void FileDialogService::startRecording()
     g_asked.clear();
 }
 
-void FileDialogService::stopRecording() { g_recording = false; }
-void FileDialogService::queueFileName(const QString& fileName) { g_names.enqueue(fileName); }
+void FileDialogService::stopRecording()
+{
+    g_recording = false;
+}
+void FileDialogService::queueFileName(const QString& fileName)
+{
+    g_names.enqueue(fileName);
+}
 
 QList<FileDialogService::Asked> FileDialogService::takeAsked()
 {

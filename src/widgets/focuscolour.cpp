@@ -44,7 +44,8 @@ bool FocusColour::eventFilter(QObject* watched, QEvent* event)
     if (!widget)
         return false;
     // The colour belongs to the outer control (a combo box, not its line edit).
-    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget()); combo && combo->lineEdit() == widget)
+    if (auto* combo = qobject_cast<QComboBox*>(widget->parentWidget());
+        combo && combo->lineEdit() == widget)
         widget = combo;
     if (event->type() == QEvent::FocusIn) {
         if (!widget->property(NormalBaseProperty).isValid())
@@ -52,7 +53,8 @@ bool FocusColour::eventFilter(QObject* watched, QEvent* event)
         setBase(widget, Colours::Focus);
     } else {
         const QVariant normal = widget->property(NormalBaseProperty);
-        setBase(widget, normal.isValid() ? normal.value<QColor>() : QPalette().color(QPalette::Base));
+        setBase(widget,
+                normal.isValid() ? normal.value<QColor>() : QPalette().color(QPalette::Base));
     }
     return false;
 }

@@ -6,7 +6,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField, const QString& textField)
+void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField,
+                     const QString& textField)
 {
     combo->clear();
     QSqlQuery q(Database::connection());

@@ -26,11 +26,20 @@ QMessageBox::StandardButton MessageService::show(const QString& text, const QStr
     box.setWindowTitle(title);
     box.setStandardButtons(buttons);
     switch (icon) {
-    case Information: box.setIcon(QMessageBox::Information); break;
-    case Warning: box.setIcon(QMessageBox::Warning); break;
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case NoIcon: break;
+    case Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case NoIcon:
+        break;
     }
     return QMessageBox::StandardButton(box.exec());
 }
@@ -52,9 +61,18 @@ void MessageService::startRecording()
     g_shown.clear();
 }
 
-void MessageService::stopRecording() { g_recording = false; }
-bool MessageService::isRecording() { return g_recording; }
-void MessageService::queueAnswer(QMessageBox::StandardButton answer) { g_answers.enqueue(answer); }
+void MessageService::stopRecording()
+{
+    g_recording = false;
+}
+bool MessageService::isRecording()
+{
+    return g_recording;
+}
+void MessageService::queueAnswer(QMessageBox::StandardButton answer)
+{
+    g_answers.enqueue(answer);
+}
 
 QList<MessageService::Shown> MessageService::takeShown()
 {
@@ -63,4 +81,7 @@ QList<MessageService::Shown> MessageService::takeShown()
     return out;
 }
 
-int MessageService::pendingAnswers() { return int(g_answers.size()); }
+int MessageService::pendingAnswers()
+{
+    return int(g_answers.size());
+}

@@ -12,7 +12,8 @@ class MessageService {
 public:
     enum Icon { NoIcon, Information, Warning, Critical, Question };
 
-    static QMessageBox::StandardButton show(const QString& text, const QString& title = QStringLiteral("Ranchly"),
+    static QMessageBox::StandardButton show(const QString& text,
+                                            const QString& title = QStringLiteral("Ranchly"),
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             Icon icon = NoIcon, QWidget* parent = nullptr);
     // OK box.

@@ -18,16 +18,17 @@ NavigationBar::NavigationBar(QWidget* parent) : QWidget(parent)
     m_box = new QToolBox(this);
     m_box->setObjectName(QStringLiteral("navGroups"));
     // Group titles as raised bars, the open group's list on the list-panel colour.
-    m_box->setStyleSheet(QStringLiteral(
-        "QToolBox::tab { background: rgb(237, 234, 224); color: black; border: 1px solid rgb(80, 88, 30);"
-        " border-radius: 3px; font-weight: bold; padding-left: 6px; }"
-        "QToolBox::tab:selected { background: white; }"
-        "QListWidget { background: rgb(237, 234, 224); }"));
+    m_box->setStyleSheet(
+        QStringLiteral("QToolBox::tab { background: rgb(237, 234, 224); color: black; border: 1px "
+                       "solid rgb(80, 88, 30);"
+                       " border-radius: 3px; font-weight: bold; padding-left: 6px; }"
+                       "QToolBox::tab:selected { background: white; }"
+                       "QListWidget { background: rgb(237, 234, 224); }"));
     layout->addWidget(m_box);
 }
 
-QListWidgetItem* NavigationBar::addItem(const QString& group, const QString& caption, const QString& key,
-                                        const QIcon& icon, bool enabled)
+QListWidgetItem* NavigationBar::addItem(const QString& group, const QString& caption,
+                                        const QString& key, const QIcon& icon, bool enabled)
 {
     QListWidget* list = groupList(group);
     if (!list) {
@@ -90,7 +91,10 @@ void NavigationBar::openGroup(const QString& group)
         m_box->setCurrentWidget(list);
 }
 
-QString NavigationBar::openGroupTitle() const { return m_box->itemText(m_box->currentIndex()); }
+QString NavigationBar::openGroupTitle() const
+{
+    return m_box->itemText(m_box->currentIndex());
+}
 
 void NavigationBar::setIconSize(int pixels)
 {

@@ -4,7 +4,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-NumberBox::NumberBox(const QString& objectName, const QString& displayFormat, int maxLength, QWidget* parent)
+NumberBox::NumberBox(const QString& objectName, const QString& displayFormat, int maxLength,
+                     QWidget* parent)
     : QLineEdit(parent), m_format(displayFormat), m_maxLength(maxLength)
 {
     setObjectName(objectName);
@@ -68,7 +69,10 @@ void NumberBox::setNumber(const std::optional<double>& value)
     setTyped(QString::number(*value, 'f', 4).remove(QRegularExpression(QStringLiteral("\\.?0+$"))));
 }
 
-void NumberBox::clear() { setTyped(QString()); }
+void NumberBox::clear()
+{
+    setTyped(QString());
+}
 
 void NumberBox::setTyped(const QString& text)
 {
@@ -102,9 +106,11 @@ void NumberBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    const bool accepted = text.size() == 1
-        && ((text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) || text[0] == QLatin1Char('.'))
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool accepted =
+        text.size() == 1 &&
+        ((text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) ||
+         text[0] == QLatin1Char('.')) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (!accepted) {
         event->accept(); // dropped
         return;

@@ -13,4 +13,7 @@ int WindowOpener::exec(QDialog* dialog)
     return dialog->exec();
 }
 
-void WindowOpener::setRunner(Runner runner) { g_runner = std::move(runner); }
+void WindowOpener::setRunner(Runner runner)
+{
+    g_runner = std::move(runner);
+}

@@ -51,7 +51,8 @@ private slots:
             // An item whose window is not there yet cannot be clicked.
             QCOMPARE(bool(item->flags() & Qt::ItemIsEnabled), bool(Navigation::actionFor(it.key)));
         }
-        for (const char* key : {"FarmConfiguration", "PastureConfiguration", "BreedConfig", "MedicalMiscConfig"})
+        for (const char* key :
+             {"FarmConfiguration", "PastureConfiguration", "BreedConfig", "MedicalMiscConfig"})
             QVERIFY(nav->item(key)->flags() & Qt::ItemIsEnabled);
     }
 
@@ -73,7 +74,8 @@ private slots:
         QListWidget* setup = nav->groupList(QStringLiteral("Setup"));
         QVERIFY(QTest::qWaitForWindowExposed(&home));
         QListWidgetItem* breed = nav->item(QStringLiteral("BreedConfig"));
-        QTest::mouseClick(setup->viewport(), Qt::LeftButton, {}, setup->visualItemRect(breed).center());
+        QTest::mouseClick(setup->viewport(), Qt::LeftButton, {},
+                          setup->visualItemRect(breed).center());
         QCOMPARE(opened, QStringList({"frmBreed"}));
 
         // Enter on the current item does the same.
@@ -89,7 +91,8 @@ private slots:
 
         // Keys that differ in case or spacing match nothing.
         opened.clear();
-        for (const char* key : {"BQA", "bqa ", "farmconfiguration", "BreedConfig ", "Breed Configuration", ""})
+        for (const char* key :
+             {"BQA", "bqa ", "farmconfiguration", "BreedConfig ", "Breed Configuration", ""})
             home.navigate(QString::fromLatin1(key));
         QVERIFY(opened.isEmpty());
     }
@@ -97,15 +100,17 @@ private slots:
     void headerShowsFarmInformation()
     {
         TestHerd herd;
-        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
-                        {"Bar K Ranch", "Miles City", "MT"}));
+        QVERIFY(execSql(
+            QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
+            {"Bar K Ranch", "Miles City", "MT"}));
         frmRanchly home;
         QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Bar K Ranch"));
         QCOMPARE(home.findChild<QLabel*>("lblCity")->text(), QStringLiteral("Miles City"));
         QCOMPARE(home.findChild<QLabel*>("lblState")->text(), QStringLiteral("MT"));
 
-        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
-                        {"Lazy T", "Dillon", "MT"}));
+        QVERIFY(execSql(
+            QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, State = ?"),
+            {"Lazy T", "Dillon", "MT"}));
         QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Bar K Ranch"));
         home.frmReload();
         QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Lazy T"));
@@ -126,10 +131,11 @@ private slots:
         QStringList headers;
         for (int c = 0; c < list->columnCount(); ++c)
             headers << list->headerItem()->text(c);
-        QCOMPARE(headers, QStringList({"Location", "Cows", "Bulls", "Heifers", "Steers", "Calves", "Total", "",
-                                       "AI/Leased"}));
+        QCOMPARE(headers, QStringList({"Location", "Cows", "Bulls", "Heifers", "Steers", "Calves",
+                                       "Total", "", "AI/Leased"}));
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(rowTexts(list->topLevelItem(0)), QStringList({"North", "1", "0", "0", "0", "0", "1", "", "1"}));
+        QCOMPARE(rowTexts(list->topLevelItem(0)),
+                 QStringList({"North", "1", "0", "0", "0", "0", "1", "", "1"}));
         QCOMPARE(rowTexts(list->topLevelItem(1)).first(), QStringLiteral("----------"));
         QCOMPARE(rowTexts(list->topLevelItem(2)).first(), QStringLiteral("Total Cattle"));
 
@@ -139,7 +145,8 @@ private slots:
         home.frmReload();
         QCOMPARE(list->topLevelItemCount(), 4);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Creek"));
-        QCOMPARE(rowTexts(list->topLevelItem(3)), QStringList({"Total Cattle", "1", "0", "0", "1", "0", "2", "", "1"}));
+        QCOMPARE(rowTexts(list->topLevelItem(3)),
+                 QStringList({"Total Cattle", "1", "0", "0", "1", "0", "2", "", "1"}));
 
         // A heading click picks the sort key and leaves the rows where they are.
         home.resize(900, 600);

@@ -13,9 +13,12 @@ private slots:
         TestHerd herd;
         QVERIFY(execSql("UPDATE Farm_Information SET Farm_Name = ?", {"Hutchins' Lazy H Ranch"}));
         frmSplash splash;
-        QCOMPARE(splash.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Hutchins' Lazy H Ranch"));
-        QCOMPARE(splash.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("Ranchly Version 8.0.0"));
-        QCOMPARE(splash.findChild<QLabel*>("lblFarmName")->palette().color(QPalette::WindowText), QColor(120, 18, 3));
+        QCOMPARE(splash.findChild<QLabel*>("lblFarmName")->text(),
+                 QStringLiteral("Hutchins' Lazy H Ranch"));
+        QCOMPARE(splash.findChild<QLabel*>("lblVersion")->text(),
+                 QStringLiteral("Ranchly Version 8.0.0"));
+        QCOMPARE(splash.findChild<QLabel*>("lblFarmName")->palette().color(QPalette::WindowText),
+                 QColor(120, 18, 3));
     }
 
     void emptyRanchNameShowsNothing()
@@ -23,7 +26,8 @@ private slots:
         TestHerd herd;
         frmSplash splash;
         QCOMPARE(splash.findChild<QLabel*>("lblFarmName")->text(), QString());
-        QCOMPARE(splash.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("Ranchly Version 8.0.0"));
+        QCOMPARE(splash.findChild<QLabel*>("lblVersion")->text(),
+                 QStringLiteral("Ranchly Version 8.0.0"));
     }
 
     void keyPressCloses()

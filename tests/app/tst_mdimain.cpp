@@ -9,9 +9,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -32,10 +32,12 @@ private slots:
     {
         mdimain main;
         QCOMPARE(main.windowTitle(), QString());
-        const auto menus = main.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        const auto menus =
+            main.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuFile")),
                  (QStringList{"Backup Database", "Restore Database", "Export Data", "-", "&Exit"}));
-        QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuHelp")), (QStringList{"&Contents.....", "-", "&About"}));
+        QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuHelp")),
+                 (QStringList{"&Contents.....", "-", "&About"}));
         QCOMPARE(main.findChild<QAction*>("mnuContents")->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(main.findChild<QMenu*>("mnuFile")->title(), QStringLiteral("&File"));
         QCOMPARE(main.findChild<QMenu*>("mnuHelp")->title(), QStringLiteral("&Help"));

@@ -17,11 +17,15 @@ private slots:
         QVERIFY(QFile::exists(herd.databasePath()));
         QCOMPARE(herd.scalar("PRAGMA user_version").toInt(), Database::SchemaVersion);
         for (const QString& t : Schema::requiredTables())
-            QVERIFY2(herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", {t}).toInt() == 1,
-                     qPrintable(t));
+            QVERIFY2(
+                herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", {t})
+                        .toInt() == 1,
+                qPrintable(t));
         for (const QString& v : Schema::requiredViews())
-            QVERIFY2(herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='view' AND name=?", {v}).toInt() == 1,
-                     qPrintable(v));
+            QVERIFY2(
+                herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='view' AND name=?", {v})
+                        .toInt() == 1,
+                qPrintable(v));
         // Every AnimalHeader field, Registered included.
         QSqlQuery q(herd.db());
         QVERIFY(q.exec("PRAGMA table_info(AnimalHeader)"));
@@ -30,21 +34,25 @@ private slots:
             columns << q.value(1).toString();
         QCOMPARE(columns, Schema::animalHeaderColumns());
         // One row in each parameter table and in Farm_Information.
-        for (const char* t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup", "AnimalIDLookup",
-                              "DateRangeReports", "Farm_Information"})
+        for (const char* t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup",
+                              "AnimalIDLookup", "DateRangeReports", "Farm_Information"})
             QCOMPARE(herd.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(t)).toInt(), 1);
         // The type rows the program relies on.
-        const QList<QPair<int, QString>> types = {{1, "Cow"},         {2, "Bull"},      {3, "Heifer"},
-                                                  {4, "Steer"},       {5, "Heifer Calf"}, {8, "Bull Calf"},
-                                                  {9, "Steer Calf"},  {10, "Leased Bull"}, {11, "AI Bull"}};
+        const QList<QPair<int, QString>> types = {
+            {1, "Cow"},        {2, "Bull"},         {3, "Heifer"},
+            {4, "Steer"},      {5, "Heifer Calf"},  {8, "Bull Calf"},
+            {9, "Steer Calf"}, {10, "Leased Bull"}, {11, "AI Bull"}};
         for (const auto& [id, name] : types)
-            QCOMPARE(herd.scalar("SELECT TypeDesc FROM Type WHERE TypeId = ?", {id}).toString(), name);
+            QCOMPARE(herd.scalar("SELECT TypeDesc FROM Type WHERE TypeId = ?", {id}).toString(),
+                     name);
         // A new animal is active.
         const qint64 p = herd.addPasture("North");
         const qint64 b = herd.addBreed("Angus");
         QSqlQuery ins(herd.db());
-        QVERIFY(ins.exec(QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId) VALUES ('1', 1, %1, %2)")
-                             .arg(b).arg(p)));
+        QVERIFY(ins.exec(QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, "
+                                        "PastureId) VALUES ('1', 1, %1, %2)")
+                             .arg(b)
+                             .arg(p)));
         QCOMPARE(herd.scalar("SELECT SoldCheckbox + DiedCheckBox FROM AnimalHeader").toInt(), 0);
     }
 
@@ -61,7 +69,8 @@ private slots:
         const qint64 soldCow = herd.addAnimal("11", 1, angus, north, 1);
         const qint64 deadHeifer = herd.addAnimal("12", 3, hereford, south, 2);
         const qint64 bull = herd.addAnimal("13", 2, hereford, south, 0);
-        QVERIFY(execSql("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, '2024-01-01')",
+        QVERIFY(execSql("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, "
+                        "'2024-01-01')",
                         {soldCow, vacc}));
 
         auto ids = [&](const QString& view, const QString& column) {
@@ -75,7 +84,8 @@ private slots:
         };
 
         QString error;
-        QVERIFY2(writeParameter("PastureLookup", "PastureLookup", south, &error), qPrintable(error));
+        QVERIFY2(writeParameter("PastureLookup", "PastureLookup", south, &error),
+                 qPrintable(error));
         QVERIFY(writeParameter("PastureLookup", "PastureLookup", north, &error));
         // In-use checks count sold and dead animals too.
         QCOMPARE(ids("QueryPasturelookup", "AnimalId"), (QList<qint64>{cow, soldCow}));
@@ -92,8 +102,12 @@ private slots:
         QCOMPARE(ids("QueryAniimalHeader", "AnimalId"), (QList<qint64>{bull}));
         // The view's row is writable and the write lands in AnimalHeader.
         QVERIFY(execSql("UPDATE QueryAniimalHeader SET PastureId = ?", {north}, &error));
-        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {bull}).toLongLong(), north);
-        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {deadHeifer}).toLongLong(), south);
+        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {bull})
+                     .toLongLong(),
+                 north);
+        QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {deadHeifer})
+                     .toLongLong(),
+                 south);
         // ...also through a record set on the view, and only the written columns change.
         DataSource view;
         view.setRecordSource("QueryAniimalHeader");
@@ -103,8 +117,11 @@ private slots:
         QVERIFY(view.setValue("PastureId", south));
         QVERIFY(view.setValue("Color", "Red"));
         QVERIFY2(view.commit(), qPrintable(view.lastError()));
-        QCOMPARE(herd.scalar("SELECT PastureId || Color || Tag FROM AnimalHeader WHERE AnimalId = ?", {bull}).toString(),
-                 QString::number(south) + "Red13");
+        QCOMPARE(
+            herd.scalar("SELECT PastureId || Color || Tag FROM AnimalHeader WHERE AnimalId = ?",
+                        {bull})
+                .toString(),
+            QString::number(south) + "Red13");
 
         // Dams: cows and heifers of any status; sires: bulls.
         QCOMPARE(ids("QueryDam", "animalid"), (QList<qint64>{cow, soldCow, deadHeifer}));
@@ -124,7 +141,8 @@ private slots:
         herd.addPasture("south", "two");
         DataSource ds;
         ds.setRecordSource("SELECT PastureId, PastureName FROM Pasture WHERE PastureName <> ? "
-                           "ORDER BY PastureName COLLATE NOCASE", {"x"});
+                           "ORDER BY PastureName COLLATE NOCASE",
+                           {"x"});
         ds.setUpdateTarget("Pasture", "PastureId");
         QVERIFY(ds.refresh());
         QCOMPARE(ds.rowCount(), 2);
@@ -136,8 +154,9 @@ private slots:
         QVERIFY(ds.locate("PastureName", "North"));
         QVERIFY(ds.setValue("PastureName", "North Trap"));
         QVERIFY(ds.commit());
-        QCOMPARE(herd.scalar("SELECT PastureName FROM Pasture WHERE PastureDesc = 'one'").toString(),
-                 QStringLiteral("North Trap"));
+        QCOMPARE(
+            herd.scalar("SELECT PastureName FROM Pasture WHERE PastureDesc = 'one'").toString(),
+            QStringLiteral("North Trap"));
 
         // A table source: add a row with an apostrophe, then delete it.
         DataSource table;
@@ -148,8 +167,9 @@ private slots:
         QVERIFY(table.commit());
         const qint64 id = table.value("PastureId").toLongLong();
         QVERIFY(id > 0);
-        QCOMPARE(herd.scalar("SELECT PastureName FROM Pasture WHERE PastureId = ?", {id}).toString(),
-                 QStringLiteral("O'Neil's Trap"));
+        QCOMPARE(
+            herd.scalar("SELECT PastureName FROM Pasture WHERE PastureId = ?", {id}).toString(),
+            QStringLiteral("O'Neil's Trap"));
         QVERIFY(table.remove());
         QCOMPARE(herd.scalar("SELECT count(*) FROM Pasture").toInt(), 2);
 
@@ -165,11 +185,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("why");
-        QTest::newRow("text file") << "text" << "it is not a database file of this program";
-        QTest::newRow("other sqlite") << "foreign" << "it is a database of another program";
-        QTest::newRow("truncated") << "truncated" << "the file is damaged (it is cut short)";
-        QTest::newRow("newer") << "newer" << "";
-        QTest::newRow("legacy mdb") << "mdb" << "it is not a database file of this program";
+        QTest::newRow("text file") << "text"
+                                   << "it is not a database file of this program";
+        QTest::newRow("other sqlite") << "foreign"
+                                      << "it is a database of another program";
+        QTest::newRow("truncated") << "truncated"
+                                   << "the file is damaged (it is cut short)";
+        QTest::newRow("newer") << "newer"
+                               << "";
+        QTest::newRow("legacy mdb") << "mdb"
+                                    << "it is not a database file of this program";
     }
     void foreignOrDamagedFilesAreRefusedUntouched()
     {
@@ -193,7 +218,8 @@ private slots:
                 db.setDatabaseName(path);
                 QVERIFY(db.open());
                 QSqlQuery q(db);
-                QVERIFY(q.exec(kind == "foreign" ? "PRAGMA application_id=0" : "PRAGMA user_version=99"));
+                QVERIFY(q.exec(kind == "foreign" ? "PRAGMA application_id=0"
+                                                 : "PRAGMA user_version=99"));
                 db.close();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase("spoil");
@@ -213,13 +239,17 @@ private slots:
         QVERIFY(!Database::isOpen());
         QVERIFY2(r.message.contains(QDir::toNativeSeparators(path)), qPrintable(r.message));
         if (kind == "newer")
-            QCOMPARE(r.message, QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                                               "version 99; this program reads up to version 1).\n\nNothing was "
-                                               "written to it.")
-                                    .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(
+                r.message,
+                QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
+                               "version 99; this program reads up to version 1).\n\nNothing was "
+                               "written to it.")
+                    .arg(QDir::toNativeSeparators(path)));
         else
-            QCOMPARE(r.message, QStringLiteral("The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
-                                    .arg(QDir::toNativeSeparators(path), why));
+            QCOMPARE(r.message,
+                     QStringLiteral(
+                         "The file %1 is not a Ranchly database: %2.\n\nNothing was written to it.")
+                         .arg(QDir::toNativeSeparators(path), why));
         QCOMPARE(fileBytes(path), before);
         QCOMPARE(QFileInfo(path).lastModified(), modified);
         QVERIFY(!QFile::exists(path + "-journal"));
@@ -234,8 +264,10 @@ private slots:
         blocker.close();
         const Database::Result r = Database::open(dir.path());
         QVERIFY(!r.ok);
-        QCOMPARE(r.message, QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
-                                .arg(QDir::toNativeSeparators(dir.filePath("databases"))));
+        QCOMPARE(
+            r.message,
+            QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
+                .arg(QDir::toNativeSeparators(dir.filePath("databases"))));
     }
 
     void reopeningKeepsData()

@@ -50,8 +50,8 @@ private slots:
     {
         QTest::addColumn<qint64>("units");
         QTest::addColumn<qint64>("rounded");
-        QTest::newRow("half up") << qint64(12350) << qint64(12400);     // 1.235 -> 1.24
-        QTest::newRow("below half") << qint64(12349) << qint64(12300);  // 1.2349 -> 1.23
+        QTest::newRow("half up") << qint64(12350) << qint64(12400);    // 1.235 -> 1.24
+        QTest::newRow("below half") << qint64(12349) << qint64(12300); // 1.2349 -> 1.23
         QTest::newRow("negative half away") << qint64(-12350) << qint64(-12400);
         QTest::newRow("exact") << qint64(12300) << qint64(12300);
     }
@@ -72,15 +72,24 @@ private slots:
         QTest::newRow("entry negative") << qint64(-12345000) << entry << "($1,234.50)";
         QTest::newRow("entry zero") << qint64(0) << entry << "$0.00";
         QTest::newRow("entry millions") << qint64(12345678900000) << entry << "$1,234,567,890.00";
-        QTest::newRow("space grouped") << qint64(12345000) << " #,##0.00" << " 1,234.50";
-        QTest::newRow("two spaces") << qint64(50000) << "  #,##0.00" << "  5.00";
-        QTest::newRow("dollar two spaces") << qint64(12345000) << "$  #,##0.00" << "$  1,234.50";
-        QTest::newRow("dollar space") << qint64(12345000) << "$ #,##0.00" << "$ 1,234.50";
-        QTest::newRow("event no grouping") << qint64(12345000) << "$ ##0.00" << "$ 1234.50";
-        QTest::newRow("event small") << qint64(500) << "$ ##0.00" << "$ 0.05";
-        QTest::newRow("event negative") << qint64(-50000) << "$ ##0.00" << "-$ 5.00";
-        QTest::newRow("rounds half away") << qint64(12350) << "$ ##0.00" << "$ 1.24";
-        QTest::newRow("weight") << qint64(12340000) << "#,##0" << "1,234";
+        QTest::newRow("space grouped") << qint64(12345000) << " #,##0.00"
+                                       << " 1,234.50";
+        QTest::newRow("two spaces") << qint64(50000) << "  #,##0.00"
+                                    << "  5.00";
+        QTest::newRow("dollar two spaces") << qint64(12345000) << "$  #,##0.00"
+                                           << "$  1,234.50";
+        QTest::newRow("dollar space") << qint64(12345000) << "$ #,##0.00"
+                                      << "$ 1,234.50";
+        QTest::newRow("event no grouping") << qint64(12345000) << "$ ##0.00"
+                                           << "$ 1234.50";
+        QTest::newRow("event small") << qint64(500) << "$ ##0.00"
+                                     << "$ 0.05";
+        QTest::newRow("event negative") << qint64(-50000) << "$ ##0.00"
+                                        << "-$ 5.00";
+        QTest::newRow("rounds half away") << qint64(12350) << "$ ##0.00"
+                                          << "$ 1.24";
+        QTest::newRow("weight") << qint64(12340000) << "#,##0"
+                                << "1,234";
     }
     void format()
     {

@@ -13,7 +13,8 @@ using namespace CattleMoves;
 namespace {
 
 // Every column of an animal's row, to see what a batch left alone.
-QVariantList animalRow(qint64 id) {
+QVariantList animalRow(qint64 id)
+{
     QSqlQuery q(Database::connection());
     QVariantList row;
     q.prepare(QStringLiteral("SELECT * FROM AnimalHeader WHERE AnimalId = ?"));
@@ -24,13 +25,15 @@ QVariantList animalRow(qint64 id) {
     return row;
 }
 
-void exec(TestHerd& herd, const QString& sql) {
+void exec(TestHerd& herd, const QString& sql)
+{
     QSqlQuery q(herd.db());
     QVERIFY2(q.exec(sql), qPrintable(sql));
 }
 
 // Refuses any write to the given animal, as a failing disk or a broken row would.
-void failWritesTo(TestHerd& herd, qint64 animalId) {
+void failWritesTo(TestHerd& herd, qint64 animalId)
+{
     exec(herd, QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader "
                               "WHEN OLD.AnimalId = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                    .arg(animalId));
@@ -52,7 +55,8 @@ private slots:
     void removeFailureLeavesNothingChanged();
 };
 
-void TestCattleMoves::listsActiveAnimalsOfOneLocation() {
+void TestCattleMoves::listsActiveAnimalsOfOneLocation()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 south = herd.addPasture(QStringLiteral("South"));
@@ -79,7 +83,8 @@ void TestCattleMoves::listsActiveAnimalsOfOneLocation() {
     QVERIFY(activeInLocation(9999).isEmpty());
 }
 
-void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture() {
+void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 south = herd.addPasture(QStringLiteral("South"));
@@ -129,7 +134,8 @@ void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture() {
     QCOMPARE(activeInLocation(north).size(), 1);
 }
 
-void TestCattleMoves::relocateToSameLocationAndLargeIds() {
+void TestCattleMoves::relocateToSameLocationAndLargeIds()
+{
     TestHerd herd;
     // Ids far beyond 16 and 32 bits.
     const qint64 big = Q_INT64_C(6000000000);
@@ -158,7 +164,8 @@ void TestCattleMoves::relocateToSameLocationAndLargeIds() {
         big);
 }
 
-void TestCattleMoves::relocateFailureLeavesNothingChanged() {
+void TestCattleMoves::relocateFailureLeavesNothingChanged()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 south = herd.addPasture(QStringLiteral("South"));
@@ -189,7 +196,8 @@ void TestCattleMoves::relocateFailureLeavesNothingChanged() {
              5);
 }
 
-void TestCattleMoves::relocateRefusesMissingDestinationOrAnimal() {
+void TestCattleMoves::relocateRefusesMissingDestinationOrAnimal()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 south = herd.addPasture(QStringLiteral("South"));
@@ -214,7 +222,8 @@ void TestCattleMoves::relocateRefusesMissingDestinationOrAnimal() {
     QVERIFY(out.error.contains(QStringLiteral("AnimalLookup")));
 }
 
-void TestCattleMoves::sellWritesPriceDateAndFlag() {
+void TestCattleMoves::sellWritesPriceDateAndFlag()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
@@ -250,7 +259,8 @@ void TestCattleMoves::sellWritesPriceDateAndFlag() {
         QStringLiteral("integer0"));
 }
 
-void TestCattleMoves::diedLeavesSaleFieldsAlone() {
+void TestCattleMoves::diedLeavesSaleFieldsAlone()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
@@ -268,7 +278,8 @@ void TestCattleMoves::diedLeavesSaleFieldsAlone() {
              2);
 }
 
-void TestCattleMoves::removeFailureLeavesNothingChanged() {
+void TestCattleMoves::removeFailureLeavesNothingChanged()
+{
     TestHerd herd;
     const qint64 north = herd.addPasture(QStringLiteral("North"));
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));

@@ -23,7 +23,10 @@ class TestCheckedCattleList : public QObject {
 
     static QList<ListColumn> columns()
     {
-        return {{"Tag"}, {"DOB", ListColumn::Date}, {"Description"}, {"Price", ListColumn::Amount},
+        return {{"Tag"},
+                {"DOB", ListColumn::Date},
+                {"Description"},
+                {"Price", ListColumn::Amount},
                 {"AnimalID"}};
     }
 
@@ -36,12 +39,17 @@ class TestCheckedCattleList : public QObject {
             const char* tag;
             const char* dob;
             const char* desc;
-        } rows[] = {{"10", "2019-12-01", "b"}, {"9", "2024-01-05", "A"}, {"a2", nullptr, "c"},
-                    {"A10", "2021-06-30", nullptr}, {"", "2018-02-03", "d"}};
+        } rows[] = {{"10", "2019-12-01", "b"},
+                    {"9", "2024-01-05", "A"},
+                    {"a2", nullptr, "c"},
+                    {"A10", "2021-06-30", nullptr},
+                    {"", "2018-02-03", "d"}};
         for (const auto& r : rows) {
-            const qint64 id = herd.addAnimal(r.tag, 1, breed, pasture, 0, r.desc ? r.desc : QString());
-            execSql("UPDATE AnimalHeader SET DOB = ?, Description = ? WHERE AnimalId = ?",
-                    {r.dob ? QVariant(r.dob) : QVariant(), r.desc ? QVariant(r.desc) : QVariant(), id});
+            const qint64 id =
+                herd.addAnimal(r.tag, 1, breed, pasture, 0, r.desc ? r.desc : QString());
+            execSql(
+                "UPDATE AnimalHeader SET DOB = ?, Description = ? WHERE AnimalId = ?",
+                {r.dob ? QVariant(r.dob) : QVariant(), r.desc ? QVariant(r.desc) : QVariant(), id});
         }
         execSql("UPDATE AnimalHeader SET PurchasePrice = 12345000 WHERE Tag = '9'");
     }
@@ -52,7 +60,10 @@ class TestCheckedCattleList : public QObject {
                          "ORDER BY AnimalId");
     }
 
-    static QStringList column(const CheckedCattleList& list, int c) { return columnTexts(&list, c); }
+    static QStringList column(const CheckedCattleList& list, int c)
+    {
+        return columnTexts(&list, c);
+    }
 
     static void clickTick(CheckedCattleList& list, int row) { ::clickTick(&list, row); }
 
@@ -74,8 +85,9 @@ private slots:
 
         // Named fields pick their columns out of a wider record set.
         DataSource source;
-        source.setRecordSource("SELECT AnimalId, Description, Tag, DOB, PurchasePrice FROM AnimalHeader "
-                               "ORDER BY AnimalId DESC");
+        source.setRecordSource(
+            "SELECT AnimalId, Description, Tag, DOB, PurchasePrice FROM AnimalHeader "
+            "ORDER BY AnimalId DESC");
         QVERIFY(source.refresh());
         QCOMPARE(list.fill(source, {"tag", "dob", "description", "purchaseprice", "animalid"}), 5);
         QCOMPARE(list.text(0, Tag), QString(""));
@@ -204,7 +216,8 @@ private slots:
         addAnimals(herd);
         CheckedCattleList list("ListView1");
         list.setColumns(columns());
-        const qint64 id = herd.scalar("SELECT AnimalId FROM AnimalHeader WHERE Tag = 'a2'").toLongLong();
+        const qint64 id =
+            herd.scalar("SELECT AnimalId FROM AnimalHeader WHERE Tag = 'a2'").toLongLong();
         list.setMarkedKey(id);
         fill(list);
         QCOMPARE(list.markedRow(), 2);
@@ -267,8 +280,8 @@ private slots:
         CheckedCattleList list("ListView1");
         list.setColumns(columns());
         fill(list);
-        list.resize(500, list.verticalHeader()->defaultSectionSize() * 10 + 2 * list.frameWidth()
-                              + list.horizontalHeader()->sizeHint().height() + 40);
+        list.resize(500, list.verticalHeader()->defaultSectionSize() * 10 + 2 * list.frameWidth() +
+                             list.horizontalHeader()->sizeHint().height() + 40);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int c = list.ListRowsPerPage();

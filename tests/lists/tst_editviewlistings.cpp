@@ -10,7 +10,8 @@ using namespace EditViewListings;
 class tst_editviewlistings : public QObject {
     Q_OBJECT
 private slots:
-    void headingsPutTheKeySeventh() {
+    void headingsPutTheKeySeventh()
+    {
         QCOMPARE(headings(Kind::Active),
                  QStringList({"Tag", "Type", "Breed", "Description", "Color", "DOB", "AnimalID"}));
         QCOMPARE(headings(Kind::Dead), QStringList({"DateDied", "Tag", "Type", "Breed",
@@ -21,7 +22,8 @@ private slots:
             QCOMPARE(headings(k).at(KeyColumn), QString("AnimalID"));
     }
 
-    void listingsRowsAndOrder() {
+    void listingsRowsAndOrder()
+    {
         TestHerd herd;
         const qint64 north = herd.addPasture("North", "b");
         const qint64 south = herd.addPasture("South", "a");

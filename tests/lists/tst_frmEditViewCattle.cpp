@@ -1,11 +1,11 @@
 #include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "listdriving.h"
 #include "lists/checkedcattlelist.h"
 #include "lists/frmEditViewCattle.h"
 #include "lists/locationprompt.h"
 #include "register/frmAllInfo.h"
-#include "listdriving.h"
 #include "testsupport.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& binds = {}) {
+void exec(const QString& sql, const QVariantList& binds = {})
+{
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (const QVariant& b : binds)
@@ -29,14 +30,18 @@ void exec(const QString& sql, const QVariantList& binds = {}) {
         qFatal("%s", qPrintable(sql));
 }
 
-QStringList headings(CheckedCattleList* list) {
+QStringList headings(CheckedCattleList* list)
+{
     QStringList h;
     for (int c = 0; c < list->model()->columnCount(); ++c)
         h << list->model()->headerData(c, Qt::Horizontal).toString();
     return h;
 }
 
-QStringList column(CheckedCattleList* list, int c) { return columnTexts(list, c); }
+QStringList column(CheckedCattleList* list, int c)
+{
+    return columnTexts(list, c);
+}
 
 } // namespace
 
@@ -49,30 +54,35 @@ class tst_frmEditViewCattle : public QObject {
     int m_detailsOpened = 0;
     qint64 m_detailAnimal = 0;
 
-    template <typename T> T* get(const char* name) {
+    template <typename T> T* get(const char* name)
+    {
         T* c = m_w->findChild<T*>(QString::fromLatin1(name));
         if (!c)
             qFatal("no control %s", name);
         return c;
     }
     CheckedCattleList* list() { return get<CheckedCattleList>("ListView1"); }
-    void open() {
+    void open()
+    {
         m_w = std::make_unique<frmEditViewCattle>();
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
     }
-    void chooseLocation(const QString& name) {
+    void chooseLocation(const QString& name)
+    {
         auto* box = get<QComboBox>("dcPasture");
         const int i = box->findText(name);
         box->setCurrentIndex(i);
         emit box->activated(i); // what a click on the entry sends
     }
-    void clickOption(const char* name) {
+    void clickOption(const char* name)
+    {
         auto* o = get<QRadioButton>(name);
         QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(8, o->height() / 2));
     }
     // Ticks a row as a click on its box does, and waits for the detail to open and close.
-    void tickAndCloseDetail(int row) {
+    void tickAndCloseDetail(int row)
+    {
         const int before = m_detailsOpened;
         auto* model = list()->model();
         model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
@@ -80,7 +90,8 @@ class tst_frmEditViewCattle : public QObject {
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_herd = new TestHerd;
         m_north = m_herd->addPasture("North", "1");
         m_south = m_herd->addPasture("South", "2");
@@ -97,13 +108,15 @@ private slots:
             return 1;
         });
     }
-    void cleanup() {
+    void cleanup()
+    {
         m_w.reset();
         delete m_herd;
         m_herd = nullptr;
     }
 
-    void opensEmpty() {
+    void opensEmpty()
+    {
         AppContext::instance().selectedAnimalId = 5;
         open();
         QCOMPARE(AppContext::instance().selectedAnimalId, AppContext::NoAnimal);
@@ -117,7 +130,8 @@ private slots:
         QVERIFY(m_w->prompt()->isShown());
     }
 
-    void activeListing() {
+    void activeListing()
+    {
         const qint64 cow = m_herd->addAnimal("10", 1, m_angus, m_north, 0, "Black cow");
         exec("UPDATE AnimalHeader SET Color='Black', DOB='2019-04-05' WHERE AnimalId=?", {cow});
         m_herd->addAnimal("9", 2, m_angus, m_north, 0);
@@ -150,7 +164,8 @@ private slots:
         QCOMPARE(list()->rowCount(), 0);
     }
 
-    void deadAndSoldIgnoreTheLocation() {
+    void deadAndSoldIgnoreTheLocation()
+    {
         const qint64 d1 = m_herd->addAnimal("1", 1, m_angus, m_north, 2);
         const qint64 d2 = m_herd->addAnimal("2", 1, m_angus, m_south, 2);
         const qint64 d3 = m_herd->addAnimal("3", 1, m_angus, m_south, 2);
@@ -194,7 +209,8 @@ private slots:
 
     // Back from the detail: the viewed animal bold red and selected, the
     // remembered top row near the top again, a heading sort still in force.
-    void reloadMarksAndScrollsBack() {
+    void reloadMarksAndScrollsBack()
+    {
         QList<qint64> ids;
         for (int i = 0; i < 80; ++i)
             ids << m_herd->addAnimal(QStringLiteral("%1").arg(100 + i), 1, m_angus, m_north, 0);
@@ -237,7 +253,8 @@ private slots:
         QCOMPARE(AppContext::instance().selectedAnimalId, AppContext::NoAnimal);
     }
 
-    void animalGoneBeforeItsDetailOpens() {
+    void animalGoneBeforeItsDetailOpens()
+    {
         const qint64 a = m_herd->addAnimal("1", 1, m_angus, m_north, 0);
         m_herd->addAnimal("2", 1, m_angus, m_north, 0);
         open();
@@ -253,7 +270,8 @@ private slots:
         QVERIFY(get<QWidget>("fraList")->isEnabled());
     }
 
-    void openedByItsNavigationItem() {
+    void openedByItsNavigationItem()
+    {
         bool opened = false;
         WindowOpener::setRunner([&](QDialog* dlg) {
             opened = qobject_cast<frmEditViewCattle*>(dlg) != nullptr;
@@ -265,7 +283,8 @@ private slots:
         QVERIFY(opened);
     }
 
-    void closeLeaves() {
+    void closeLeaves()
+    {
         open();
         QTest::mouseClick(get<QPushButton>("cmdCancel"), Qt::LeftButton);
         QCOMPARE(m_w->result(), int(QDialog::Accepted));

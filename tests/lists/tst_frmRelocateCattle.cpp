@@ -19,7 +19,8 @@
 
 namespace {
 
-void exec(const QString& sql) {
+void exec(const QString& sql)
+{
     QSqlQuery q(Database::connection());
     QVERIFY2(q.exec(sql), qPrintable(sql));
 }
@@ -30,7 +31,8 @@ struct Herd {
     TestHerd db;
     qint64 north = 0, south = 0;
     QList<qint64> ids; // tags 1..5
-    Herd() {
+    Herd()
+    {
         north = db.addPasture(QStringLiteral("North"), QStringLiteral("a"));
         south = db.addPasture(QStringLiteral("South"), QStringLiteral("b"));
         const qint64 breed = db.addBreed(QStringLiteral("Angus"));
@@ -40,7 +42,8 @@ struct Herd {
         db.addAnimal(QStringLiteral("dead"), 1, breed, north, 2);
         db.addAnimal(QStringLiteral("9"), 1, breed, south);
     }
-    int countIn(qint64 pasture) const {
+    int countIn(qint64 pasture) const
+    {
         return db
             .scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"),
                     {pasture})
@@ -60,12 +63,14 @@ struct Window {
           destination(w.findChild<QComboBox*>(QStringLiteral("dcPasture"))),
           list(w.findChild<CheckedCattleList*>(QStringLiteral("ListView1"))),
           selectAll(w.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"))),
-          move(w.findChild<QPushButton*>(QStringLiteral("cmdMoveMoo"))) {
+          move(w.findChild<QPushButton*>(QStringLiteral("cmdMoveMoo")))
+    {
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qWarning("window not exposed");
     }
-    static void choose(QComboBox* box, const QString& name) {
+    static void choose(QComboBox* box, const QString& name)
+    {
         const int i = box->findText(name);
         QVERIFY2(i >= 0, qPrintable(name));
         box->setCurrentIndex(i);
@@ -74,14 +79,18 @@ struct Window {
     QStringList tags() const { return columnTexts(list, 0); }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown) { return titledTexts(shown); }
+QStringList texts(const QList<MessageService::Shown>& shown)
+{
+    return titledTexts(shown);
+}
 
 const QString Question =
     QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");
 const QString Moved = QStringLiteral("Ranchly - Moved Cattle: Moved Cattle");
 
 // The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location) {
+QString summaryTotal(const frmRanchly& home, const QString& location)
+{
     const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     for (int i = 0; list && i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(0) == location)
@@ -106,7 +115,8 @@ private slots:
     void navigationOpensTheWindow();
 };
 
-void TestRelocateCattle::opensEmptyWithSixHeadings() {
+void TestRelocateCattle::opensEmptyWithSixHeadings()
+{
     Herd herd;
     AppContext::instance().selectedAnimalId = 12;
     Window win;
@@ -133,7 +143,8 @@ void TestRelocateCattle::opensEmptyWithSixHeadings() {
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
 }
 
-void TestRelocateCattle::movesThreeTickedAnimals() {
+void TestRelocateCattle::movesThreeTickedAnimals()
+{
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET Color = 'red', DOB = '2024-04-01'"));
     exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
@@ -173,7 +184,8 @@ void TestRelocateCattle::movesThreeTickedAnimals() {
     QCOMPARE(win.destination->currentText(), QStringLiteral("South"));
 }
 
-void TestRelocateCattle::destinationEqualToCurrentLocation() {
+void TestRelocateCattle::destinationEqualToCurrentLocation()
+{
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -185,7 +197,8 @@ void TestRelocateCattle::destinationEqualToCurrentLocation() {
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
 }
 
-void TestRelocateCattle::refusesBeforeWriting() {
+void TestRelocateCattle::refusesBeforeWriting()
+{
     Herd herd;
     Window win;
     // Enter on the location box presses no button.
@@ -215,7 +228,8 @@ void TestRelocateCattle::refusesBeforeWriting() {
     QCOMPARE(win.list->tickedRows(), QList<int>{0});
 }
 
-void TestRelocateCattle::captionResetOnLocationChangeNotOnMove() {
+void TestRelocateCattle::captionResetOnLocationChangeNotOnMove()
+{
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -233,7 +247,8 @@ void TestRelocateCattle::captionResetOnLocationChangeNotOnMove() {
     QCOMPARE(win.list->rowCount(), 6);
 }
 
-void TestRelocateCattle::apostropheAndLargeLocationIds() {
+void TestRelocateCattle::apostropheAndLargeLocationIds()
+{
     Herd herd;
     exec(QStringLiteral(
         "INSERT INTO Pasture (PastureId, PastureName) VALUES (6000000000, 'O''Brien''s Lot')"));
@@ -252,7 +267,8 @@ void TestRelocateCattle::apostropheAndLargeLocationIds() {
     QCOMPARE(win.tags(), QStringList{QStringLiteral("9")});
 }
 
-void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged() {
+void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
+{
     Herd herd;
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -280,7 +296,8 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged() {
     QVERIFY(win.destination->isEnabled());
 }
 
-void TestRelocateCattle::homeSummaryFollowsMoveAndClose() {
+void TestRelocateCattle::homeSummaryFollowsMoveAndClose()
+{
     Herd herd;
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
@@ -308,7 +325,8 @@ void TestRelocateCattle::homeSummaryFollowsMoveAndClose() {
     }
 }
 
-void TestRelocateCattle::navigationOpensTheWindow() {
+void TestRelocateCattle::navigationOpensTheWindow()
+{
     Herd herd;
     QString opened;
     WindowOpener::setRunner([&](QDialog* d) {

@@ -23,7 +23,8 @@
 
 namespace {
 
-void exec(const QString& sql) {
+void exec(const QString& sql)
+{
     QSqlQuery q(Database::connection());
     QVERIFY2(q.exec(sql), qPrintable(sql));
 }
@@ -33,7 +34,8 @@ struct Herd {
     TestHerd db;
     qint64 north = 0, south = 0;
     QList<qint64> ids;
-    Herd() {
+    Herd()
+    {
         Clock::setToday(QDate(2026, 12, 13));
         north = db.addPasture(QStringLiteral("North"));
         south = db.addPasture(QStringLiteral("South"));
@@ -42,7 +44,8 @@ struct Herd {
             ids << db.addAnimal(QString::number(tag), 1, breed, north);
         db.addAnimal(QStringLiteral("9"), 1, breed, south);
     }
-    int count(const QString& where, const QVariantList& binds = {}) const {
+    int count(const QString& where, const QVariantList& binds = {}) const
+    {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE ") + where, binds)
             .toInt();
     }
@@ -59,37 +62,45 @@ struct Window {
     QDateEdit* soldDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
     QDateEdit* diedDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
     QPushButton* apply = w.findChild<QPushButton*>(QStringLiteral("cmdApply"));
-    Window() {
+    Window()
+    {
         w.show();
         if (!QTest::qWaitForWindowExposed(&w))
             qWarning("window not exposed");
     }
-    void choose(const QString& name) {
+    void choose(const QString& name)
+    {
         const int i = location->findText(name);
         QVERIFY2(i >= 0, qPrintable(name));
         location->setCurrentIndex(i);
     }
     void tick(int row) { clickTick(list, row); }
     // Clicks an option on its round indicator.
-    void pick(QRadioButton* option) {
+    void pick(QRadioButton* option)
+    {
         QTest::mouseClick(option, Qt::LeftButton, {},
                           QPoint(option->iconSize().width() / 2 + 2, option->height() / 2));
     }
-    void typePrice(const QString& text) {
+    void typePrice(const QString& text)
+    {
         price->setFocus();
         QTest::keyClicks(price, text);
     }
     QStringList tags() const { return columnTexts(list, 0); }
 };
 
-QStringList texts(const QList<MessageService::Shown>& shown) { return titledTexts(shown); }
+QStringList texts(const QList<MessageService::Shown>& shown)
+{
+    return titledTexts(shown);
+}
 
 const QString Question =
     QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
 const QString Removed = QStringLiteral("Ranchly - Removed Cattle: Cattle Removed");
 
 // The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location) {
+QString summaryTotal(const frmRanchly& home, const QString& location)
+{
     const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
     for (int i = 0; list && i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(0) == location)
@@ -116,7 +127,8 @@ private slots:
     void navigationOpensTheWindow();
 };
 
-void TestRemoveNew::opensWithSoldChosenAndTodaysDates() {
+void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
+{
     Herd herd;
     Window win;
     QVERIFY(win.w.windowTitle().isEmpty());
@@ -152,7 +164,8 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates() {
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
 }
 
-void TestRemoveNew::sellsThreeAt450() {
+void TestRemoveNew::sellsThreeAt450()
+{
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET DateDied = '2001-01-01'"));
     Window win;
@@ -183,7 +196,8 @@ void TestRemoveNew::sellsThreeAt450() {
     QCOMPARE(win.soldDate->date(), QDate(2026, 10, 5));
 }
 
-void TestRemoveNew::sellsWithEmptyPriceAsZero() {
+void TestRemoveNew::sellsWithEmptyPriceAsZero()
+{
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -197,7 +211,8 @@ void TestRemoveNew::sellsWithEmptyPriceAsZero() {
         1);
 }
 
-void TestRemoveNew::diedLeavesSaleFieldsUntouched() {
+void TestRemoveNew::diedLeavesSaleFieldsUntouched()
+{
     Herd herd;
     exec(QStringLiteral("UPDATE AnimalHeader SET SellPrice = 77, SoldDate = '2002-02-02'"));
     Window win;
@@ -218,7 +233,8 @@ void TestRemoveNew::diedLeavesSaleFieldsUntouched() {
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3"}));
 }
 
-void TestRemoveNew::priceBoxKeysAndEnter() {
+void TestRemoveNew::priceBoxKeysAndEnter()
+{
     Herd herd;
     Window win;
     win.typePrice(QStringLiteral("a-4x5,0.5"));
@@ -228,7 +244,8 @@ void TestRemoveNew::priceBoxKeysAndEnter() {
     QCOMPARE(win.price->text(), QStringLiteral("$450.50"));
 }
 
-void TestRemoveNew::priceThatIsNotAnAmountIsRefused() {
+void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
+{
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -261,7 +278,8 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused() {
     QCOMPARE(herd.count(QStringLiteral("DiedCheckBox = 1 AND SellPrice IS NULL")), 1);
 }
 
-void TestRemoveNew::messagesInTheirOrder() {
+void TestRemoveNew::messagesInTheirOrder()
+{
     Herd herd;
     Window win;
     // Enter on the location box presses no button.
@@ -291,7 +309,8 @@ void TestRemoveNew::messagesInTheirOrder() {
     QVERIFY(win.location->isEnabled());
 }
 
-void TestRemoveNew::captionResetOnLocationChangeNotOnApply() {
+void TestRemoveNew::captionResetOnLocationChangeNotOnApply()
+{
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -307,7 +326,8 @@ void TestRemoveNew::captionResetOnLocationChangeNotOnApply() {
     QCOMPARE(win.tags(), QStringList{QStringLiteral("9")});
 }
 
-void TestRemoveNew::failureInTheMiddleLeavesNothingChanged() {
+void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
+{
     Herd herd;
     Window win;
     win.choose(QStringLiteral("North"));
@@ -334,7 +354,8 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged() {
     QVERIFY(win.location->isEnabled());
 }
 
-void TestRemoveNew::homeSummaryFollowsRemovalOnly() {
+void TestRemoveNew::homeSummaryFollowsRemovalOnly()
+{
     Herd herd;
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
@@ -360,7 +381,8 @@ void TestRemoveNew::homeSummaryFollowsRemovalOnly() {
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("4"));
 }
 
-void TestRemoveNew::navigationOpensTheWindow() {
+void TestRemoveNew::navigationOpensTheWindow()
+{
     Herd herd;
     QString opened;
     WindowOpener::setRunner([&](QDialog* d) {

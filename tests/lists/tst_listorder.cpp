@@ -12,16 +12,26 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("tag 9 before 10") << "9" << "10" << -1;
-        QTest::newRow("digit run inside text") << "A2" << "a10" << -1;
-        QTest::newRow("case ignored") << "angus" << "Brahman" << -1;
-        QTest::newRow("empty first") << "" << "0" << -1;
-        QTest::newRow("empty equal") << "" << "" << 0;
-        QTest::newRow("prefix first") << "Cow" << "Cow 2" << -1;
-        QTest::newRow("leading zeros tie-break") << "7" << "007" << -1;
-        QTest::newRow("number equal, text decides") << "10a" << "10B" << -1;
-        QTest::newRow("long numbers") << "123456789012345678901" << "99" << 1;
-        QTest::newRow("non-ASCII after ASCII") << "Zebu" << "Ébène" << -1;
+        QTest::newRow("tag 9 before 10") << "9"
+                                         << "10" << -1;
+        QTest::newRow("digit run inside text") << "A2"
+                                               << "a10" << -1;
+        QTest::newRow("case ignored") << "angus"
+                                      << "Brahman" << -1;
+        QTest::newRow("empty first") << ""
+                                     << "0" << -1;
+        QTest::newRow("empty equal") << ""
+                                     << "" << 0;
+        QTest::newRow("prefix first") << "Cow"
+                                      << "Cow 2" << -1;
+        QTest::newRow("leading zeros tie-break") << "7"
+                                                 << "007" << -1;
+        QTest::newRow("number equal, text decides") << "10a"
+                                                    << "10B" << -1;
+        QTest::newRow("long numbers") << "123456789012345678901"
+                                      << "99" << 1;
+        QTest::newRow("non-ASCII after ASCII") << "Zebu"
+                                               << "Ébène" << -1;
     }
     void compareText()
     {

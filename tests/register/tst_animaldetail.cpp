@@ -12,7 +12,8 @@ using namespace AnimalDetail;
 namespace {
 
 // The entries of a window that loaded rec and was saved untouched.
-Edits untouched(const Record& r) {
+Edits untouched(const Record& r)
+{
     auto str = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
     auto date = [&](const QVariant& v) { return DateEntry{false, {}, str(v)}; };
     Edits e;
@@ -45,7 +46,8 @@ Edits untouched(const Record& r) {
     return e;
 }
 
-void exec(const QString& sql, const QVariantList& binds = {}) {
+void exec(const QString& sql, const QVariantList& binds = {})
+{
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (const QVariant& b : binds)
@@ -53,7 +55,8 @@ void exec(const QString& sql, const QVariantList& binds = {}) {
     QVERIFY2(q.exec(), qPrintable(sql));
 }
 
-QVariantList rowOf(TestHerd& herd, qint64 id) {
+QVariantList rowOf(TestHerd& herd, qint64 id)
+{
     QSqlQuery q(herd.db());
     q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
     q.addBindValue(id);
@@ -75,7 +78,8 @@ private:
     struct Herd {
         TestHerd herd;
         qint64 pasture, angus, hereford;
-        Herd() {
+        Herd()
+        {
             pasture = herd.addPasture("North");
             angus = herd.addBreed("Angus");
             hereford = herd.addBreed("Hereford");
@@ -83,7 +87,8 @@ private:
     };
 
 private slots:
-    void loadReadsTheAnimalWithItsNames() {
+    void loadReadsTheAnimalWithItsNames()
+    {
         Herd h;
         const qint64 id = h.herd.addAnimal("12", 1, h.angus, h.pasture, 1, "Black cow");
         exec("UPDATE AnimalHeader SET DOB='2020-03-04', SoldDate='2024-05-06', SellPrice=12345000 "
@@ -103,7 +108,8 @@ private slots:
     }
 
     // Deleted meanwhile, or its type, breed or location row gone: nothing to show.
-    void loadMissing() {
+    void loadMissing()
+    {
         Herd h;
         Record r;
         QCOMPARE(load(4711, &r), Outcome::Missing);
@@ -117,7 +123,8 @@ private slots:
 
     // Untouched save: only empty texts become Null and an empty price 0;
     // a blank birth weight stays as stored.
-    void saveWithoutChanges() {
+    void saveWithoutChanges()
+    {
         Herd h;
         const qint64 full = h.herd.addAnimal("7", 1, h.angus, h.pasture, 0, "Big");
         exec(
@@ -150,7 +157,8 @@ private slots:
             1);
     }
 
-    void dateRules_data() {
+    void dateRules_data()
+    {
         QTest::addColumn<bool>("pickerShown");
         QTest::addColumn<QString>("boxText");
         QTest::addColumn<QVariant>("stored");
@@ -159,7 +167,8 @@ private slots:
         QTest::newRow("picked") << true << "" << QVariant("2022-09-30");
         QTest::newRow("picked over a date") << true << "01/02/2021" << QVariant("2022-09-30");
     }
-    void dateRules() {
+    void dateRules()
+    {
         QFETCH(bool, pickerShown);
         QFETCH(QString, boxText);
         QFETCH(QVariant, stored);
@@ -176,7 +185,8 @@ private slots:
         QCOMPARE(dob.toString(), stored.toString());
     }
 
-    void statusChanges() {
+    void statusChanges()
+    {
         Herd h;
         // Sold switched to died with a picked date keeps the sale's date and price.
         const qint64 sold = h.herd.addAnimal("1", 1, h.angus, h.pasture, 1);
@@ -238,7 +248,8 @@ private slots:
                  12505000);
     }
 
-    void parents() {
+    void parents()
+    {
         Herd h;
         const qint64 sire = h.herd.addAnimal("44", 2, h.angus, h.pasture, 0, "Herd bull");
         const qint64 lettered = h.herd.addAnimal("B-7", 3, h.angus, h.pasture, 0, "Red dam");
@@ -269,7 +280,8 @@ private slots:
     }
 
     // A number that cannot be read, or an animal gone meanwhile: nothing written.
-    void refusedSaves() {
+    void refusedSaves()
+    {
         Herd h;
         const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
         Record r;
@@ -304,7 +316,8 @@ private slots:
         QCOMPARE(remove(id), Outcome::Missing);
     }
 
-    void deleteLeavesEvents() {
+    void deleteLeavesEvents()
+    {
         Herd h;
         const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
         const qint64 calf = h.herd.addAnimal("6", 5, h.angus, h.pasture);

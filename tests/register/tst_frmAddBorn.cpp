@@ -43,8 +43,7 @@ class TestFrmAddBorn : public QObject {
             form->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(form.get()));
         }
-        template <typename T>
-        T* get(const char* name) const
+        template <typename T> T* get(const char* name) const
         {
             T* w = form->findChild<T*>(name);
             if (!w)
@@ -63,10 +62,14 @@ class TestFrmAddBorn : public QObject {
             choose("dcPasture", "North");
         }
         void save() const { QTest::mouseClick(get<QPushButton>("ssSave"), Qt::LeftButton); }
-        qint64 animals() const { return herd.scalar("SELECT COUNT(*) FROM AnimalHeader").toLongLong(); }
+        qint64 animals() const
+        {
+            return herd.scalar("SELECT COUNT(*) FROM AnimalHeader").toLongLong();
+        }
         QVariant newest(const QString& field) const
         {
-            return herd.scalar(QString("SELECT %1 FROM AnimalHeader ORDER BY AnimalId DESC LIMIT 1").arg(field));
+            return herd.scalar(
+                QString("SELECT %1 FROM AnimalHeader ORDER BY AnimalId DESC LIMIT 1").arg(field));
         }
     };
 
@@ -81,7 +84,8 @@ class TestFrmAddBorn : public QObject {
             } else {
                 for (int r = 0; r < list->rowCount(); ++r) {
                     if (list->text(r, 0) == tag)
-                        list->model()->setData(list->model()->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+                        list->model()->setData(list->model()->index(r, 0), Qt::Checked,
+                                               Qt::CheckStateRole);
                 }
             }
             return dlg->result();
@@ -118,14 +122,15 @@ private slots:
         const struct {
             const char* name;
             int max;
-        } limits[] = {{"txtTag", 5}, {"txtEID", 15}, {"txtColor", 50}, {"txtGrade", 5}, {"txtUser1", 255},
-                      {"txtUser2", 255}};
+        } limits[] = {{"txtTag", 5},   {"txtEID", 15},    {"txtColor", 50},
+                      {"txtGrade", 5}, {"txtUser1", 255}, {"txtUser2", 255}};
         for (const auto& l : limits)
             QCOMPARE(w.get<QLineEdit>(l.name)->maxLength(), l.max);
         QCOMPARE(w.get<NumberBox>("txtWeight")->maxTypedLength(), 8);
         QCOMPARE(w.get<NumberBox>("txtPurPrice")->maxTypedLength(), 15);
         QCOMPARE(w.get<QPushButton>("cmdClearBornDate")->toolTip(), QString("Clear Born Date"));
-        QCOMPARE(w.get<QPushButton>("cmdClearPurchaseDate")->toolTip(), QString("Clear Purchase Date"));
+        QCOMPARE(w.get<QPushButton>("cmdClearPurchaseDate")->toolTip(),
+                 QString("Clear Purchase Date"));
         QVERIFY(!w.get<QPushButton>("cmdClearBornDate")->isEnabled());
         QVERIFY(!w.get<QPushButton>("cmdClearPurchaseDate")->isEnabled());
         QCOMPARE(w.get<QDateEdit>("dtpickborn")->date(), QDate(2024, 5, 20));
@@ -171,7 +176,8 @@ private slots:
         QCOMPARE(w.newest("TypeCode").toLongLong(), qint64(3));
         QCOMPARE(w.newest("PastureId").toLongLong(), w.north);
         QCOMPARE(w.newest("Tag").toString(), QString(""));
-        for (const char* field : {"DOB", "DateAcquired", "SireId", "DamId", "BirthWeight", "PurchasePrice"})
+        for (const char* field :
+             {"DOB", "DateAcquired", "SireId", "DamId", "BirthWeight", "PurchasePrice"})
             QVERIFY2(w.newest(field).isNull(), field);
         QCOMPARE(w.newest("SoldCheckbox").toInt(), 0);
     }
@@ -183,9 +189,10 @@ private slots:
         const struct {
             const char* name;
             const char* text;
-        } typed[] = {{"txtTag", "A12"}, {"txtEID", "840003123456789"}, {"txtWeight", "82.5"},
-                     {"txtPurPrice", "1250.5"}, {"txtColor", "Black"}, {"txtGrade", "Prime"},
-                     {"txtUser1", "one"}, {"txtUser2", "two"}};
+        } typed[] = {{"txtTag", "A12"},     {"txtEID", "840003123456789"},
+                     {"txtWeight", "82.5"}, {"txtPurPrice", "1250.5"},
+                     {"txtColor", "Black"}, {"txtGrade", "Prime"},
+                     {"txtUser1", "one"},   {"txtUser2", "two"}};
         for (const auto& t : typed) {
             QWidget* box = w.get<QWidget>(t.name);
             box->setFocus();
@@ -220,7 +227,8 @@ private slots:
         const QList<MessageService::Shown> shown = MessageService::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QString("Ranchly - Purchase Price"));
-        QCOMPARE(shown[0].text, QString("The Purchase Price must be a number: \"12.50.1\" has more than one decimal point."));
+        QCOMPARE(shown[0].text, QString("The Purchase Price must be a number: \"12.50.1\" has more "
+                                        "than one decimal point."));
         QVERIFY(price->hasFocus());
         QCOMPARE(w.animals(), qint64(2));
         QCOMPARE(price->typedText(), QString("12.50.1"));
@@ -308,7 +316,8 @@ private slots:
         QCOMPARE(w.newest("DamId").toLongLong(), w.cow);
 
         // After Save: labels blank, choices kept, the next animal has no parents.
-        for (const char* name : {"lblSireTagid", "lblSireDescription", "lblDamTagid", "lblDamDescription"})
+        for (const char* name :
+             {"lblSireTagid", "lblSireDescription", "lblDamTagid", "lblDamDescription"})
             QVERIFY2(w.get<QLabel>(name)->text().isEmpty(), name);
         QCOMPARE(w.get<QComboBox>("dcBreed")->currentText(), QString("Angus"));
         QCOMPARE(w.get<QComboBox>("dcType")->currentText(), QString("Heifer"));
@@ -324,8 +333,8 @@ private slots:
     {
         Window w;
         w.chooseAll();
-        for (const char* name : {"txtTag", "txtEID", "txtWeight", "txtPurPrice", "txtColor", "txtGrade", "txtUser1",
-                                 "txtUser2"}) {
+        for (const char* name : {"txtTag", "txtEID", "txtWeight", "txtPurPrice", "txtColor",
+                                 "txtGrade", "txtUser1", "txtUser2"}) {
             w.get<QWidget>(name)->setFocus();
             QTest::keyClicks(w.get<QWidget>(name), "1");
         }
@@ -334,8 +343,9 @@ private slots:
         w.get<QLineEdit>("txtPurchaseDate")->setFocus();
         w.save();
         MessageService::takeShown();
-        for (const char* name : {"txtTag", "txtEID", "txtWeight", "txtPurPrice", "txtColor", "txtGrade", "txtUser1",
-                                 "txtUser2", "txtBornDate", "txtPurchaseDate"}) {
+        for (const char* name :
+             {"txtTag", "txtEID", "txtWeight", "txtPurPrice", "txtColor", "txtGrade", "txtUser1",
+              "txtUser2", "txtBornDate", "txtPurchaseDate"}) {
             QVERIFY2(w.get<QLineEdit>(name)->text().isEmpty(), name);
             QVERIFY2(w.get<QLineEdit>(name)->isVisible(), name);
         }

@@ -31,7 +31,9 @@ class TestFrmAddSire : public QObject {
             herd.addAnimal("1", 1, breed, pasture, 0, "A cow");
             herd.addAnimal("2", 4, breed, pasture, 0, "A steer");
             execSql("UPDATE AnimalHeader SET SoldDate = '2023-04-05' WHERE AnimalId = ?", {sold});
-            execSql("UPDATE AnimalHeader SET DateDied = '2022-11-30', DOB = '2015-03-01' WHERE AnimalId = ?", {dead});
+            execSql("UPDATE AnimalHeader SET DateDied = '2022-11-30', DOB = '2015-03-01' WHERE "
+                    "AnimalId = ?",
+                    {dead});
         }
     };
 

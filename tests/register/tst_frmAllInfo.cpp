@@ -24,7 +24,8 @@
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& binds = {}) {
+void exec(const QString& sql, const QVariantList& binds = {})
+{
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (const QVariant& b : binds)
@@ -33,7 +34,8 @@ void exec(const QString& sql, const QVariantList& binds = {}) {
         qFatal("%s", qPrintable(sql));
 }
 
-QVariantList rowOf(qint64 id) {
+QVariantList rowOf(qint64 id)
+{
     QSqlQuery q(Database::connection());
     q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
     q.addBindValue(id);
@@ -50,7 +52,8 @@ QVariantList rowOf(qint64 id) {
 struct Detail {
     std::unique_ptr<frmAllInfo> w;
     std::unique_ptr<QSignalSpy> reloads;
-    explicit Detail(qint64 id) {
+    explicit Detail(qint64 id)
+    {
         AppContext::instance().selectedAnimalId = id;
         w = std::make_unique<frmAllInfo>();
         reloads = std::make_unique<QSignalSpy>(w.get(), &frmAllInfo::reloadList);
@@ -60,13 +63,15 @@ struct Detail {
             QVERIFY(QTest::qWaitForWindowActive(w.get()));
         }
     }
-    template <typename T> T* get(const char* name) const {
+    template <typename T> T* get(const char* name) const
+    {
         T* c = w->findChild<T*>(QString::fromLatin1(name));
         if (!c)
             qFatal("no control %s", name);
         return c;
     }
-    void click(const char* name) {
+    void click(const char* name)
+    {
         auto* b = get<QAbstractButton>(name);
         // An option reacts on its circle and caption, at its left.
         const QPoint at =
@@ -74,7 +79,8 @@ struct Detail {
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
     // Gives a date box the focus, as a click does: its picker opens.
-    QDateEdit* openPicker(const char* box, const char* picker) {
+    QDateEdit* openPicker(const char* box, const char* picker)
+    {
         get<QLineEdit>(box)->setFocus(Qt::MouseFocusReason);
         QDateEdit* p = get<QDateEdit>(picker);
         if (!p->isVisible())
@@ -91,30 +97,34 @@ class tst_frmAllInfo : public QObject {
     TestHerd* m_herd = nullptr;
     qint64 m_pasture = 0, m_angus = 0, m_hereford = 0;
 
-    qint64 animal(const QString& tag, int type = 1, int status = 0,
-                  const QString& desc = QString()) {
+    qint64 animal(const QString& tag, int type = 1, int status = 0, const QString& desc = QString())
+    {
         return m_herd->addAnimal(tag, type, m_angus, m_pasture, status, desc);
     }
-    QVariant field(qint64 id, const QString& name) {
+    QVariant field(qint64 id, const QString& name)
+    {
         return m_herd->scalar(
             QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?").arg(name), {id});
     }
 
 private slots:
-    void init() {
+    void init()
+    {
         m_herd = new TestHerd;
         Clock::setToday(QDate(2025, 4, 10));
         m_pasture = m_herd->addPasture("North");
         m_angus = m_herd->addBreed("Angus");
         m_hereford = m_herd->addBreed("Hereford");
     }
-    void cleanup() {
+    void cleanup()
+    {
         delete m_herd;
         m_herd = nullptr;
         Clock::setToday(QDate());
     }
 
-    void opensReadOnlyWithTheAnimal() {
+    void opensReadOnlyWithTheAnimal()
+    {
         const qint64 id = animal("12", 1, 0, "Black baldy");
         exec("UPDATE AnimalHeader SET DOB='2020-03-04', BirthWeight=1234, PurchasePrice=12345000, "
              "Color='Black' "
@@ -166,7 +176,8 @@ private slots:
     }
 
     // Only the null and 0 rules change anything; the list reloads, no message.
-    void saveWithoutChanges() {
+    void saveWithoutChanges()
+    {
         const qint64 full = animal("7", 1, 1, "Big");
         exec(
             "UPDATE AnimalHeader SET DOB='2021-01-02', BirthWeight=80.5, WeaningDate='2021-08-01', "
@@ -206,7 +217,8 @@ private slots:
             1);
     }
 
-    void dobRules_data() {
+    void dobRules_data()
+    {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("stored");
         QTest::newRow("untouched") << "none"
@@ -218,7 +230,8 @@ private slots:
         QTest::newRow("opened") << "open"
                                 << "2021-01-02";
     }
-    void dobRules() {
+    void dobRules()
+    {
         QFETCH(QString, action);
         QFETCH(QString, stored);
         const qint64 id = animal("5");
@@ -241,7 +254,8 @@ private slots:
         QCOMPARE(field(id, "DOB").isNull(), stored.isEmpty());
     }
 
-    void typeChangedOrUntouched() {
+    void typeChangedOrUntouched()
+    {
         const qint64 kept = animal("1", 3);
         {
             Detail d(kept);
@@ -263,7 +277,8 @@ private slots:
         QCOMPARE(field(changed, "Breed").toLongLong(), m_hereford);
     }
 
-    void soldSwitchedToDied() {
+    void soldSwitchedToDied()
+    {
         const qint64 id = animal("8", 1, 1);
         exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
              {id});
@@ -289,7 +304,8 @@ private slots:
         QCOMPARE(field(id, "SellPrice").toLongLong(), 9000000);
     }
 
-    void soldDateClearedAndPriceChanged() {
+    void soldDateClearedAndPriceChanged()
+    {
         const qint64 id = animal("8", 1, 1);
         exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
              {id});
@@ -307,7 +323,8 @@ private slots:
         QCOMPARE(field(id, "SoldCheckbox").toInt(), 1);
     }
 
-    void deadReturnedToActive() {
+    void deadReturnedToActive()
+    {
         const qint64 id = animal("9", 1, 2);
         exec("UPDATE AnimalHeader SET DateDied='2023-03-03' WHERE AnimalId=?", {id});
         Detail d(id);
@@ -321,7 +338,8 @@ private slots:
         QCOMPARE(field(id, "DateDied").toString(), QString("2023-03-03"));
     }
 
-    void parentsShownAndKept() {
+    void parentsShownAndKept()
+    {
         const qint64 sire = animal("44", 2, 0, "Herd bull");
         const qint64 dam = animal("R-7", 1, 0, "Red cow");
         const qint64 calf = animal("3", 5);
@@ -341,7 +359,8 @@ private slots:
     }
 
     // Change Sire picks through the picker; Cancel in it removes the parent.
-    void changeSireThenCancel() {
+    void changeSireThenCancel()
+    {
         const qint64 sire = animal("44", 2, 0, "Herd bull");
         const qint64 other = animal("45", 10, 0, "Leased");
         const qint64 calf = animal("3", 5);
@@ -380,7 +399,8 @@ private slots:
         QVERIFY(field(calf, "SireId").isValid());
     }
 
-    void deleteAnsweredNoThenYes() {
+    void deleteAnsweredNoThenYes()
+    {
         const qint64 id = animal("5");
         const qint64 vacc = m_herd->addEventType("Vaccinate");
         exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES (?, ?, "
@@ -414,7 +434,8 @@ private slots:
         QVERIFY(!d.w->isVisible());
     }
 
-    void refusedDeleteIsReported() {
+    void refusedDeleteIsReported()
+    {
         const qint64 id = animal("5");
         exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
              "'row kept'); END");
@@ -429,7 +450,8 @@ private slots:
         QCOMPARE(field(id, "Tag").toString(), QString("5"));
     }
 
-    void enterChain() {
+    void enterChain()
+    {
         const qint64 id = animal("5");
         Detail d(id);
         d.click("cmdEdit");
@@ -453,7 +475,8 @@ private slots:
     }
 
     // Each "CLR" empties its date and hands the focus to the field after it.
-    void clrMovesTheFocusOn() {
+    void clrMovesTheFocusOn()
+    {
         const qint64 id = animal("5", 1, 1);
         exec("UPDATE AnimalHeader SET SoldDate='2024-05-06' WHERE AnimalId=?", {id});
         Detail d(id);
@@ -477,7 +500,8 @@ private slots:
         QVERIFY(field(id, "DOB").isNull());
     }
 
-    void deleteOfAnAnimalGoneMeanwhile() {
+    void deleteOfAnAnimalGoneMeanwhile()
+    {
         const qint64 id = animal("5");
         Detail d(id);
         exec("DELETE FROM AnimalHeader WHERE AnimalId=?", {id});
@@ -490,7 +514,8 @@ private slots:
     }
 
     // Gone meanwhile or missing its breed row: told, not opened, nothing written.
-    void animalThatCannotBeLoaded() {
+    void animalThatCannotBeLoaded()
+    {
         const qint64 noBreed = m_herd->addAnimal("1", 1, 999, m_pasture);
         const QVariantList before = rowOf(noBreed);
         for (qint64 id : {noBreed, qint64(4711)}) {
@@ -506,7 +531,8 @@ private slots:
         QCOMPARE(rowOf(noBreed), before);
     }
 
-    void refusedSaves() {
+    void refusedSaves()
+    {
         const qint64 id = animal("5");
         {
             Detail d(id);

@@ -18,7 +18,8 @@ void click(QWidget* w, const char* name)
 
 QVariant stored(TestHerd& herd, const char* field)
 {
-    return herd.scalar(QStringLiteral("SELECT %1 FROM Farm_Information").arg(QString::fromLatin1(field)));
+    return herd.scalar(
+        QStringLiteral("SELECT %1 FROM Farm_Information").arg(QString::fromLatin1(field)));
 }
 
 void verifyViewing(frmFarmConfig& w)
@@ -39,13 +40,15 @@ private slots:
     void loadsTheRowDisabled()
     {
         TestHerd herd;
-        QVERIFY(execSql("UPDATE Farm_Information SET Farm_Name = 'Bar K', City = ' ', State = NULL"));
+        QVERIFY(
+            execSql("UPDATE Farm_Information SET Farm_Name = 'Bar K', City = ' ', State = NULL"));
         frmFarmConfig w;
         w.show();
         QCOMPARE(w.box(2)->text(), QStringLiteral("Bar K"));
         QCOMPARE(w.box(5)->text(), QStringLiteral(" ")); // a stored space stays a space
         QCOMPARE(w.box(6)->text(), QString());
-        QCOMPARE(w.findChild<QLabel*>("lblHeading")->text(), QStringLiteral("Contact Information:"));
+        QCOMPARE(w.findChild<QLabel*>("lblHeading")->text(),
+                 QStringLiteral("Contact Information:"));
         QCOMPARE(w.findChild<QLabel*>("lblNote")->text(),
                  QStringLiteral("(This information is used only for the reports) "));
         QCOMPARE(w.findChild<QLabel*>("lblFarm10")->buddy(), w.box(10));
@@ -81,7 +84,8 @@ private slots:
         QCOMPARE(stored(herd, "Farm_Owner_FName"), QVariant("Ann"));
         QCOMPARE(stored(herd, "Farm_Name"), QVariant("O'Hara Ranch"));
         QCOMPARE(stored(herd, "State"), QVariant("Mo"));
-        for (const char* empty : {"Farm_Owner_LName", "Address1", "Address2", "Zip", "Phone", "Fax", "Email"})
+        for (const char* empty :
+             {"Farm_Owner_LName", "Address1", "Address2", "Zip", "Phone", "Fax", "Email"})
             QCOMPARE(stored(herd, empty), QVariant(" "));
         QCOMPARE(herd.scalar("SELECT COUNT(*) FROM Farm_Information"), QVariant(1));
 

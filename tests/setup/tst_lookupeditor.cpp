@@ -21,7 +21,7 @@ namespace {
 struct Kind {
     QString window;
     QString table, nameField, descField;
-    QString noun;       // in the messages
+    QString noun; // in the messages
     QString question;
     QString inUse;
     QString deleted, deletedTitle;
@@ -32,14 +32,16 @@ const QVector<Kind>& kinds()
 {
     static const QVector<Kind> list = {
         {"frmPasture", "Pasture", "PastureName", "PastureDesc", "Location",
-         "Are you sure you want to delete this location?", "This Location cannot be deleted, it is in use.",
-         "Location Deleted", "Database Update", 50},
+         "Are you sure you want to delete this location?",
+         "This Location cannot be deleted, it is in use.", "Location Deleted", "Database Update",
+         50},
         {"frmBreed", "Breed", "BreedName", "BreedDesc", "Breed",
-         "Are you sure you want to delete this Breed type?", "This Breed cannot be deleted, it is in use.",
-         "Breed Deleted", "Database Update", 50},
+         "Are you sure you want to delete this Breed type?",
+         "This Breed cannot be deleted, it is in use.", "Breed Deleted", "Database Update", 50},
         {"frmMedical", "EventTypeTable", "EventType", "EventDescription", "Event",
-         "Are you sure you want to delete this event type?", "This Event cannot be deleted, it is in use.",
-         "Event Deleted", "Ranchly - Deleted Event", 255},
+         "Are you sure you want to delete this event type?",
+         "This Event cannot be deleted, it is in use.", "Event Deleted", "Ranchly - Deleted Event",
+         255},
     };
     return list;
 }
@@ -74,8 +76,7 @@ qint64 addRow(TestHerd& herd, const QString& window, const QString& name, const 
     return herd.addEventType(name, desc);
 }
 
-template <typename T = QWidget>
-T* child(QWidget* w, const char* name)
+template <typename T = QWidget> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c)
@@ -91,9 +92,15 @@ QString descOf(QWidget* w)
     return static_cast<QPlainTextEdit*>(d)->toPlainText();
 }
 
-void typeDesc(QWidget* w, const QString& text) { QTest::keyClicks(child(w, "txtDescription"), text); }
+void typeDesc(QWidget* w, const QString& text)
+{
+    QTest::keyClicks(child(w, "txtDescription"), text);
+}
 
-void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+void click(QWidget* w, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+}
 
 int rows(TestHerd& herd, const Kind& k)
 {
@@ -161,7 +168,8 @@ private slots:
         verifyBrowse(w.get());
         QCOMPARE(rows(herd, k), 2);
         // Stored as typed, without trimming.
-        QCOMPARE(herd.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(k.descField, k.table, k.nameField),
+        QCOMPARE(herd.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(k.descField, k.table, k.nameField),
                              {"O'Neil's Trap "}),
                  QVariant("Creek 'side'"));
         QCOMPARE(grid->rowCount(), 2);
@@ -178,7 +186,8 @@ private slots:
         click(w.get(), "cmdSave");
         QCOMPARE(MessageService::takeShown().size(), 1);
         QCOMPARE(rows(herd, k), 2);
-        QCOMPARE(herd.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Alpha'").arg(k.table, k.nameField)),
+        QCOMPARE(herd.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'Alpha'")
+                                 .arg(k.table, k.nameField)),
                  QVariant(1));
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Alpha")); // name order
 
@@ -190,7 +199,8 @@ private slots:
         click(w.get(), "cmdCancel");
         verifyBrowse(w.get());
         QCOMPARE(rows(herd, k), 2);
-        QCOMPARE(child<QLineEdit>(w.get(), "txtName")->text(), grid->item(grid->currentRow(), 0)->text());
+        QCOMPARE(child<QLineEdit>(w.get(), "txtName")->text(),
+                 grid->item(grid->currentRow(), 0)->text());
         QVERIFY(MessageService::takeShown().isEmpty());
 
         // Escape while editing cancels instead of closing.
@@ -343,7 +353,8 @@ private slots:
         const qint64 pasture = window == "frmPasture" ? id : herd.addPasture("North");
         const qint64 animal = herd.addAnimal("1", 1, breed, pasture, status);
         if (window == "frmMedical")
-            QVERIFY(execSql("INSERT INTO EventTable (EventSubject, EventType) VALUES (?, ?)", {animal, id}));
+            QVERIFY(execSql("INSERT INTO EventTable (EventSubject, EventType) VALUES (?, ?)",
+                            {animal, id}));
 
         auto w = open(window);
         QCOMPARE(child<QLineEdit>(w.get(), "txtName")->text(), QStringLiteral("Used"));
@@ -352,7 +363,8 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].text, k.question);
         QCOMPARE(shown[0].title, QStringLiteral("Database Update"));
-        QCOMPARE(shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(shown[0].buttons,
+                 QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(shown[1].text, k.inUse);
         QCOMPARE(shown[1].title, QStringLiteral("Database Update"));
         QCOMPARE(rows(herd, k), 2);
@@ -387,7 +399,8 @@ private slots:
         QCOMPARE(shown[1].text, k.deleted);
         QCOMPARE(shown[1].title, k.deletedTitle);
         QCOMPARE(rows(herd, k), 1);
-        QCOMPARE(herd.scalar(QStringLiteral("SELECT %1 FROM %2").arg(k.nameField, k.table)), QVariant("Alpha"));
+        QCOMPARE(herd.scalar(QStringLiteral("SELECT %1 FROM %2").arg(k.nameField, k.table)),
+                 QVariant("Alpha"));
         const QString param = window == "frmPasture" ? "SELECT PastureLookup FROM PastureLookup"
                               : window == "frmBreed" ? "SELECT Breednum FROM BreedLookup"
                                                      : "SELECT EventId FROM EventLookup";
@@ -412,7 +425,8 @@ private slots:
             QCOMPARE(grid->horizontalHeaderItem(0)->text(), texts[1]);
             QCOMPARE(grid->horizontalHeaderItem(1)->text(), texts[2]);
             QCOMPARE(child<QLabel>(w.get(), "lblName")->buddy(), child(w.get(), "txtName"));
-            QCOMPARE(child<QLabel>(w.get(), "lblDescription")->buddy(), child(w.get(), "txtDescription"));
+            QCOMPARE(child<QLabel>(w.get(), "lblDescription")->buddy(),
+                     child(w.get(), "txtDescription"));
         }
     }
 };

@@ -12,7 +12,8 @@ void clickTick(CheckedCattleList* list, int row)
     opt.initFrom(list);
     opt.rect = list->visualRect(list->model()->index(row, 0));
     opt.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
+    const QRect box =
+        list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
 }
 

@@ -30,9 +30,15 @@ TestHerd::~TestHerd()
     Database::close();
 }
 
-QString TestHerd::databasePath() const { return Database::pathFor(m_dir->path()); }
+QString TestHerd::databasePath() const
+{
+    return Database::pathFor(m_dir->path());
+}
 
-QSqlDatabase TestHerd::db() const { return Database::connection(); }
+QSqlDatabase TestHerd::db() const
+{
+    return Database::connection();
+}
 
 static qint64 insert(const QString& sql, const QVariantList& binds)
 {
@@ -47,26 +53,30 @@ static qint64 insert(const QString& sql, const QVariantList& binds)
 
 qint64 TestHerd::addPasture(const QString& name, const QString& desc)
 {
-    return insert(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?)"), {name, desc});
+    return insert(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?)"),
+                  {name, desc});
 }
 
 qint64 TestHerd::addBreed(const QString& name, const QString& desc)
 {
-    return insert(QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?)"), {name, desc});
+    return insert(QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?)"),
+                  {name, desc});
 }
 
 qint64 TestHerd::addEventType(const QString& name, const QString& desc)
 {
-    return insert(QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"),
-                  {name, desc});
+    return insert(
+        QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"),
+        {name, desc});
 }
 
-qint64 TestHerd::addAnimal(const QString& tag, int typeId, qint64 breedId, qint64 pastureId, int status,
-                           const QString& description)
+qint64 TestHerd::addAnimal(const QString& tag, int typeId, qint64 breedId, qint64 pastureId,
+                           int status, const QString& description)
 {
-    return insert(QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, SoldCheckbox, "
-                                 "DiedCheckBox, Description) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {tag, typeId, breedId, pastureId, status == 1 ? 1 : 0, status == 2 ? 1 : 0, description});
+    return insert(
+        QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, SoldCheckbox, "
+                       "DiedCheckBox, Description) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {tag, typeId, breedId, pastureId, status == 1 ? 1 : 0, status == 2 ? 1 : 0, description});
 }
 
 QVariant TestHerd::scalar(const QString& sql, const QVariantList& binds) const

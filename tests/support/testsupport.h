@@ -22,8 +22,8 @@ public:
     qint64 addBreed(const QString& name, const QString& desc = QString());
     qint64 addEventType(const QString& name, const QString& desc = QString());
     // Status: 0 active, 1 sold, 2 died.
-    qint64 addAnimal(const QString& tag, int typeId, qint64 breedId, qint64 pastureId, int status = 0,
-                     const QString& description = QString());
+    qint64 addAnimal(const QString& tag, int typeId, qint64 breedId, qint64 pastureId,
+                     int status = 0, const QString& description = QString());
 
     // First column of the first row of a query, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& binds = {}) const;

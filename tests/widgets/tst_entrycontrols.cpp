@@ -45,10 +45,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("letters dropped") << "a1b2c" << "12";
-        QTest::newRow("point kept") << "12.5" << "12.5";
-        QTest::newRow("signs and symbols dropped") << "-$1,0 0" << "100";
-        QTest::newRow("two points kept for Save to refuse") << "1.2.3" << "1.2.3";
+        QTest::newRow("letters dropped") << "a1b2c"
+                                         << "12";
+        QTest::newRow("point kept") << "12.5"
+                                    << "12.5";
+        QTest::newRow("signs and symbols dropped") << "-$1,0 0"
+                                                   << "100";
+        QTest::newRow("two points kept for Save to refuse") << "1.2.3"
+                                                            << "1.2.3";
     }
     void numberBoxKeyFilter()
     {

@@ -11,24 +11,28 @@ namespace CattleMoves {
 
 namespace {
 
-QSqlDatabase orProgram(QSqlDatabase db) {
+QSqlDatabase orProgram(QSqlDatabase db)
+{
     return db.isValid() ? db : Database::connection();
 }
 
 // The engine's own words, without the driver's addition.
-QString reason(const QSqlQuery& q) {
+QString reason(const QSqlQuery& q)
+{
     const QSqlError e = q.lastError();
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-bool prepare(QSqlQuery& q, const QString& sql, QString* error) {
+bool prepare(QSqlQuery& q, const QString& sql, QString* error)
+{
     if (q.prepare(sql))
         return true;
     *error = reason(q);
     return false;
 }
 
-bool run(QSqlQuery& q, const QVariantList& binds, QString* error) {
+bool run(QSqlQuery& q, const QVariantList& binds, QString* error)
+{
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
     if (q.exec())
@@ -37,13 +41,15 @@ bool run(QSqlQuery& q, const QVariantList& binds, QString* error) {
     return false;
 }
 
-QString text(const QVariant& v) {
+QString text(const QVariant& v)
+{
     return v.isNull() ? QString() : v.toString();
 }
 
 // Runs one batch in a transaction; step(id) writes one animal.
 template <typename Step>
-Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step) {
+Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step)
+{
     Outcome out;
     QString error;
     qint64 current = 0;
@@ -71,7 +77,8 @@ Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step) {
 
 } // namespace
 
-QString activeInLocationSql() {
+QString activeInLocationSql()
+{
     return QStringLiteral(
         "SELECT AnimalHeader.Tag, Type.TypeDesc, Breed.BreedName, AnimalHeader.Description, "
         "AnimalHeader.Color, AnimalHeader.AnimalId "
@@ -85,7 +92,8 @@ QString activeInLocationSql() {
         "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
 }
 
-QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db) {
+QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db)
+{
     QVector<QStringList> rows;
     QSqlQuery q(orProgram(db));
     q.setForwardOnly(true);
@@ -102,7 +110,8 @@ QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlData
     return rows;
 }
 
-Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase db) {
+Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase db)
+{
     db = orProgram(db);
     QSqlQuery destination(db), lookup(db), row(db), move(db);
     QString error;
@@ -141,7 +150,8 @@ Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase 
     });
 }
 
-Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order, QSqlDatabase db) {
+Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order, QSqlDatabase db)
+{
     db = orProgram(db);
     QSqlQuery write(db);
     QString error;

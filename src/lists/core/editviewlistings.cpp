@@ -19,13 +19,15 @@ const char* const Select =
     "INNER JOIN Pasture ON AnimalHeader.PastureId = Pasture.PastureId) "
     "ON Breed.BreedId = AnimalHeader.Breed ";
 
-QString text(const QVariant& v) {
+QString text(const QVariant& v)
+{
     return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
 
-QStringList headings(Kind kind) {
+QStringList headings(Kind kind)
+{
     switch (kind) {
     case Kind::Active:
         return {"Tag", "Type", "Breed", "Description", "Color", "DOB", "AnimalID"};
@@ -37,7 +39,8 @@ QStringList headings(Kind kind) {
     return {};
 }
 
-Statement statement(Kind kind, qint64 pastureId) {
+Statement statement(Kind kind, qint64 pastureId)
+{
     Statement st;
     st.sql = QString::fromLatin1(Select);
     const QStringList common = {"Tag", "TypeDesc", "BreedName", "Description", "Color"};
@@ -71,13 +74,15 @@ Statement statement(Kind kind, qint64 pastureId) {
     return st;
 }
 
-bool isDateColumn(Kind kind, int column) {
+bool isDateColumn(Kind kind, int column)
+{
     const QString f = statement(kind, 0).fields.value(column);
     return f == QLatin1String("DOB") || f == QLatin1String("DateDied") ||
            f == QLatin1String("SoldDate");
 }
 
-bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error) {
+bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error)
+{
     const Statement st = statement(kind, pastureId);
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);

@@ -25,27 +25,32 @@ const char* const LoadSql =
     "ON Breed.BreedId = AnimalHeader.Breed "
     "WHERE AnimalHeader.AnimalId = ?";
 
-void setError(QString* error, const QString& text) {
+void setError(QString* error, const QString& text)
+{
     if (error)
         *error = text;
 }
 
 // The engine's own words, without the driver's.
-QString reason(const QSqlQuery& q) {
+QString reason(const QSqlQuery& q)
+{
     const QSqlError e = q.lastError();
     return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-QVariant nullIfEmpty(const QString& text) {
+QVariant nullIfEmpty(const QString& text)
+{
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
-QVariant nullReal() {
+QVariant nullReal()
+{
     return QVariant(QMetaType(QMetaType::Double));
 }
 
 // A weight as the number boxes show it ("1,234" or "1234.5").
-std::optional<double> parseWeight(const QString& text) {
+std::optional<double> parseWeight(const QString& text)
+{
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
     bool ok = false;
@@ -56,7 +61,8 @@ std::optional<double> parseWeight(const QString& text) {
 }
 
 bool addWeight(QList<FieldWrite>* writes, const QString& field, const QString& text,
-               const QString& label, bool emptyMeansUnchanged, QString* error) {
+               const QString& label, bool emptyMeansUnchanged, QString* error)
+{
     if (text.trimmed().isEmpty()) {
         if (!emptyMeansUnchanged)
             writes->append({field, nullReal()});
@@ -71,7 +77,8 @@ bool addWeight(QList<FieldWrite>* writes, const QString& field, const QString& t
     return true;
 }
 
-bool parseMoney(const QString& text, const QString& label, Money* out, QString* error) {
+bool parseMoney(const QString& text, const QString& label, Money* out, QString* error)
+{
     const auto m = Money::parse(text.trimmed());
     if (!m) {
         setError(error, QStringLiteral("The %1 \"%2\" is not an amount.").arg(label, text));
@@ -81,14 +88,16 @@ bool parseMoney(const QString& text, const QString& label, Money* out, QString* 
     return true;
 }
 
-void addDate(QList<FieldWrite>* writes, const QString& field, const DateEntry& entry) {
+void addDate(QList<FieldWrite>* writes, const QString& field, const DateEntry& entry)
+{
     if (const auto v = dateToStore(entry))
         writes->append({field, *v});
 }
 
 // The id label's rule: empty is none, an id above 0 is that parent, anything
 // else leaves the stored parent.
-void addParent(QList<FieldWrite>* writes, const QString& field, const QString& label) {
+void addParent(QList<FieldWrite>* writes, const QString& field, const QString& label)
+{
     const QString t = label.trimmed();
     if (t.isEmpty()) {
         writes->append({field, QVariant(QMetaType(QMetaType::LongLong))});
@@ -102,7 +111,8 @@ void addParent(QList<FieldWrite>* writes, const QString& field, const QString& l
 
 } // namespace
 
-Outcome load(qint64 animalId, Record* out, QString* error) {
+Outcome load(qint64 animalId, Record* out, QString* error)
+{
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(LoadSql))) {
@@ -150,7 +160,8 @@ Outcome load(qint64 animalId, Record* out, QString* error) {
     return Outcome::Done;
 }
 
-std::optional<QVariant> dateToStore(const DateEntry& entry) {
+std::optional<QVariant> dateToStore(const DateEntry& entry)
+{
     if (entry.pickerShown && entry.picked.isValid())
         return QVariant(entry.picked.toString(Qt::ISODate));
     if (!entry.pickerShown && entry.boxText.trimmed().isEmpty())
@@ -158,7 +169,8 @@ std::optional<QVariant> dateToStore(const DateEntry& entry) {
     return std::nullopt;
 }
 
-bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error) {
+bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error)
+{
     QList<FieldWrite> w;
     w.append({QStringLiteral("TypeCode"), e.typeId});
     w.append({QStringLiteral("Breed"), e.breedId});
@@ -218,7 +230,8 @@ bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error) {
     return true;
 }
 
-Outcome save(qint64 animalId, const Edits& edits, QString* error) {
+Outcome save(qint64 animalId, const Edits& edits, QString* error)
+{
     QList<FieldWrite> writes;
     if (!buildWrites(edits, &writes, error))
         return Outcome::Failed;
@@ -242,14 +255,16 @@ Outcome save(qint64 animalId, const Edits& edits, QString* error) {
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
 }
 
-bool exists(qint64 animalId) {
+bool exists(qint64 animalId)
+{
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT 1 FROM AnimalHeader WHERE AnimalId = ?"));
     q.addBindValue(animalId);
     return q.exec() && q.next();
 }
 
-Outcome remove(qint64 animalId, QString* error) {
+Outcome remove(qint64 animalId, QString* error)
+{
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("DELETE FROM AnimalHeader WHERE AnimalId = ?"))) {
         setError(error, reason(q));
@@ -263,7 +278,8 @@ Outcome remove(qint64 animalId, QString* error) {
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
 }
 
-ParentLabels parentLabels(const QVariant& parentId) {
+ParentLabels parentLabels(const QVariant& parentId)
+{
     ParentLabels labels;
     bool ok = false;
     const qint64 id = parentId.toString().trimmed().toLongLong(&ok);

@@ -10,10 +10,14 @@ const LookupTable& pasture()
         QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\r\n"
                        "FROM Pasture\r\n"
                        "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId;\r\n"),
-        QStringLiteral("Pasture"),        QStringLiteral("PastureId"),
-        QStringLiteral("PastureName"),    QStringLiteral("PastureDesc"),
-        QStringLiteral("PastureLookup"),  QStringLiteral("PastureLookup"),
-        QStringLiteral("QueryPasturelookup"), QStringLiteral("AnimalId")};
+        QStringLiteral("Pasture"),
+        QStringLiteral("PastureId"),
+        QStringLiteral("PastureName"),
+        QStringLiteral("PastureDesc"),
+        QStringLiteral("PastureLookup"),
+        QStringLiteral("PastureLookup"),
+        QStringLiteral("QueryPasturelookup"),
+        QStringLiteral("AnimalId")};
     return t;
 }
 
@@ -23,24 +27,33 @@ const LookupTable& breed()
         QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\r\n"
                        "FROM Breed\r\n"
                        "ORDER BY Breed.BreedName COLLATE NOCASE, Breed.Breedid;\r\n"),
-        QStringLiteral("Breed"),          QStringLiteral("BreedId"),
-        QStringLiteral("BreedName"),      QStringLiteral("BreedDesc"),
-        QStringLiteral("BreedLookup"),    QStringLiteral("Breednum"),
-        QStringLiteral("QueryBreedLookup"), QStringLiteral("AnimalId")};
+        QStringLiteral("Breed"),
+        QStringLiteral("BreedId"),
+        QStringLiteral("BreedName"),
+        QStringLiteral("BreedDesc"),
+        QStringLiteral("BreedLookup"),
+        QStringLiteral("Breednum"),
+        QStringLiteral("QueryBreedLookup"),
+        QStringLiteral("AnimalId")};
     return t;
 }
 
 const LookupTable& eventType()
 {
     static const LookupTable t{
-        QStringLiteral("SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType, "
-                       "EventTypeTable.EventDescription\r\n"
-                       "FROM EventTypeTable\r\n"
-                       "ORDER BY EventTypeTable.EventType COLLATE NOCASE, EventTypeTable.EventTypeID;\r\n"),
-        QStringLiteral("EventTypeTable"), QStringLiteral("EventTypeID"),
-        QStringLiteral("EventType"),      QStringLiteral("EventDescription"),
-        QStringLiteral("EventLookup"),    QStringLiteral("EventId"),
-        QStringLiteral("QueryEventLookup"), QStringLiteral("EventId")};
+        QStringLiteral(
+            "SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType, "
+            "EventTypeTable.EventDescription\r\n"
+            "FROM EventTypeTable\r\n"
+            "ORDER BY EventTypeTable.EventType COLLATE NOCASE, EventTypeTable.EventTypeID;\r\n"),
+        QStringLiteral("EventTypeTable"),
+        QStringLiteral("EventTypeID"),
+        QStringLiteral("EventType"),
+        QStringLiteral("EventDescription"),
+        QStringLiteral("EventLookup"),
+        QStringLiteral("EventId"),
+        QStringLiteral("QueryEventLookup"),
+        QStringLiteral("EventId")};
     return t;
 }
 

@@ -6,14 +6,14 @@
 // One of the three short lists that animals and events refer to, with the
 // parameter table and saved query that tell whether a row is still in use.
 struct LookupTable {
-    QString listSql;        // id, name, description; in name order
-    QString table;          // where rows are written
+    QString listSql; // id, name, description; in name order
+    QString table;   // where rows are written
     QString idField;
     QString nameField;
     QString descField;
     QString parameterTable; // one-row table the in-use query reads
     QString parameterField;
-    QString inUseQuery;     // saved query: the rows that refer to the id
+    QString inUseQuery; // saved query: the rows that refer to the id
     QString inUseField;
 };
 
