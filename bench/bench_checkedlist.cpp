@@ -8,7 +8,7 @@
 
 #include "db/appcontext.h"
 #include "db/database.h"
-#include "lists/checkedcattlelist.h"
+#include "widgets/checkedcattlelist.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 
 #include "db/appcontext.h"
 #include "db/database.h"
-#include "lists/checkedcattlelist.h"
 #include "lists/core/editviewlistings.h"
 #include "lists/frmEditViewCattle.h"
 #include "register/core/animaldetail.h"
+#include "widgets/checkedcattlelist.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

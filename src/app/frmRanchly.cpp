@@ -1,5 +1,7 @@
 #include "frmRanchly.h"
 
+#include "db/appcontext.h"
+
 #include "core/herdsummary.h"
 #include "db/database.h"
 #include "navigation.h"
@@ -16,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-frmRanchly* g_instance = nullptr;
 
 const QColor HomeBackground(103, 115, 39);
 const QColor SummaryFrame(105, 111, 38);
@@ -47,7 +47,9 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmRanchly"));
     setWindowTitle(QStringLiteral("Ranchly"));
-    g_instance = this;
+    const HerdNotifier& notifier = AppContext::instance().notifier();
+    connect(&notifier, &HerdNotifier::herdChanged, this, &frmRanchly::frmReload);
+    connect(&notifier, &HerdNotifier::farmChanged, this, &frmRanchly::frmReload);
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, HomeBackground);
@@ -124,16 +126,7 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     frmReload();
 }
 
-frmRanchly::~frmRanchly()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-frmRanchly* frmRanchly::instance()
-{
-    return g_instance;
-}
+frmRanchly::~frmRanchly() = default;
 
 void frmRanchly::frmReload()
 {

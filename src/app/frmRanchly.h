@@ -16,9 +16,6 @@ public:
     explicit frmRanchly(QWidget* parent = nullptr);
     ~frmRanchly() override;
 
-    // The one home screen of the run, or nullptr when it is closed.
-    static frmRanchly* instance();
-
     // Rebuilds the herd summary and refreshes the farm header.
     void frmReload();
 

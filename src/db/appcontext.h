@@ -1,5 +1,7 @@
 #pragma once
 
+#include "herdnotifier.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -34,10 +36,14 @@ public:
     ParentChoice chosenSire;
     ParentChoice chosenDam;
 
+    // The home screen listens here for changes made in other windows.
+    HerdNotifier& notifier() { return m_notifier; }
+
     // Back to the start-of-run values (tests).
     void reset();
 
 private:
     QString m_programFolder;
     QString m_dataFolder;
+    HerdNotifier m_notifier;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkedcattlelist.h"
 #include "lists/core/cattlemoves.h"
+#include "widgets/checkedcattlelist.h"
 
 #include <QString>
 #include <initializer_list>

@@ -1,13 +1,12 @@
 #include "frmEditViewCattle.h"
 
-#include "app/frmRanchly.h"
 #include "db/appcontext.h"
 #include "db/database.h"
-#include "lists/checkedcattlelist.h"
-#include "lists/locationprompt.h"
 #include "register/frmAllInfo.h"
 #include "widgets/centre.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
+#include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/windowopener.h"
 
@@ -260,7 +259,6 @@ void frmEditViewCattle::frmReload()
 
 void frmEditViewCattle::closeWindow()
 {
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().herdChanged();
     accept();
 }

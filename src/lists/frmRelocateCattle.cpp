@@ -1,14 +1,13 @@
 #include "frmRelocateCattle.h"
 
-#include "app/frmRanchly.h"
 #include "cattlemoveparts.h"
-#include "checkedcattlelist.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
 #include "db/datasource.h"
-#include "locationprompt.h"
 #include "widgets/centre.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
+#include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 
@@ -157,14 +156,12 @@ void frmRelocateCattle::relocate()
     }
     MessageService::inform(QStringLiteral("Moved Cattle"), QStringLiteral("Ranchly - Moved Cattle"),
                            MessageService::NoIcon, this);
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().herdChanged();
 }
 
 void frmRelocateCattle::done(int result)
 {
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().herdChanged();
     QDialog::done(result);
 }
 

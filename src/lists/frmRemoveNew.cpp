@@ -1,17 +1,16 @@
 #include "frmRemoveNew.h"
 
-#include "app/frmRanchly.h"
 #include "cattlemoveparts.h"
-#include "checkedcattlelist.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
 #include "db/datasource.h"
 #include "db/dates.h"
-#include "locationprompt.h"
 #include "widgets/centre.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
@@ -239,8 +238,7 @@ void frmRemoveNew::apply()
     MessageService::inform(QStringLiteral("Cattle Removed"),
                            QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon,
                            this);
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().herdChanged();
 }
 
 void frmRemoveNew::keyPressEvent(QKeyEvent* event)

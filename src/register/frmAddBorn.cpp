@@ -1,6 +1,5 @@
 #include "frmAddBorn.h"
 
-#include "app/frmRanchly.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/datasource.h"
@@ -381,8 +380,7 @@ void frmAddBorn::ClearForm()
 void frmAddBorn::closeWindow()
 {
     done(QDialog::Accepted);
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().herdChanged();
 }
 
 void frmAddBorn::reject()

@@ -1,6 +1,6 @@
 #include "frmAddDam.h"
 
-#include "lists/checkedcattlelist.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"
 
 frmAddDam::frmAddDam(QWidget* parent)

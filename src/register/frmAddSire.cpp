@@ -1,6 +1,6 @@
 #include "frmAddSire.h"
 
-#include "lists/checkedcattlelist.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"
 
 #include <QRadioButton>

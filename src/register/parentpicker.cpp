@@ -1,7 +1,7 @@
 #include "parentpicker.h"
 
-#include "lists/checkedcattlelist.h"
 #include "widgets/centre.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
 
 #include <QFrame>

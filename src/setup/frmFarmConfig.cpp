@@ -1,6 +1,7 @@
 #include "frmFarmConfig.h"
 
-#include "app/frmRanchly.h"
+#include "db/appcontext.h"
+
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
@@ -185,8 +186,7 @@ void frmFarmConfig::save()
                            QStringLiteral("Ranchly - Farm Configuration"), MessageService::NoIcon,
                            this);
     setEditing(false);
-    if (auto* home = frmRanchly::instance())
-        home->frmReload();
+    emit AppContext::instance().notifier().farmChanged();
 }
 
 void frmFarmConfig::cancel()

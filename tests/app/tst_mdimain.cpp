@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -95,14 +96,15 @@ private slots:
         mdimain* main = startProgram(0);
         QVERIFY(main);
         QVERIFY(main->isVisible());
-        QVERIFY(frmRanchly::instance());
+        QPointer<frmRanchly> home = main->findChild<frmRanchly*>();
+        QVERIFY(home);
         QCOMPARE(main->mdiArea()->subWindowList().size(), 1);
         QVERIFY(main->mdiArea()->subWindowList().first()->isMaximized());
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY(!(w->objectName() == "frmSplash" && w->isVisible()));
         QVERIFY(!QApplication::overrideCursor());
         main->findChild<QAction*>("mnuExit")->trigger();
-        QTRY_VERIFY(!frmRanchly::instance());
+        QTRY_VERIFY(!home);
         QVERIFY(Database::isOpen());
         Q_UNUSED(folder);
     }

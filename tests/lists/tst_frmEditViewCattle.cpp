@@ -2,11 +2,11 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "listdriving.h"
-#include "lists/checkedcattlelist.h"
 #include "lists/frmEditViewCattle.h"
-#include "lists/locationprompt.h"
 #include "register/frmAllInfo.h"
 #include "testsupport.h"
+#include "widgets/checkedcattlelist.h"
+#include "widgets/locationprompt.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 

@@ -5,8 +5,8 @@
 #include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
-#include "lists/checkedcattlelist.h"
 #include "lists/frmRelocateCattle.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 

@@ -2,8 +2,8 @@
 
 #include "db/appcontext.h"
 #include "db/datasource.h"
-#include "lists/checkedcattlelist.h"
 #include "register/frmAddSire.h"
+#include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"
 
 #include <QHeaderView>

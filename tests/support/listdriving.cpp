@@ -1,6 +1,6 @@
 #include "listdriving.h"
 
-#include "lists/checkedcattlelist.h"
+#include "widgets/checkedcattlelist.h"
 
 #include <QStyle>
 #include <QStyleOptionViewItem>

@@ -1,10 +1,10 @@
-#include "checkedcattlelist.h"
+#include "widgets/checkedcattlelist.h"
 
-#include "core/listorder.h"
 #include "db/database.h"
 #include "db/datasource.h"
 #include "db/dates.h"
 #include "db/money.h"
+#include "widgets/core/listorder.h"
 
 #include <QAbstractButton>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "lists/core/listorder.h"
+#include "widgets/core/listorder.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "locationprompt.h"
+#include "widgets/locationprompt.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,8 +3,8 @@
 
 #include "db/appcontext.h"
 #include "db/datasource.h"
-#include "lists/checkedcattlelist.h"
-#include "lists/locationprompt.h"
+#include "widgets/checkedcattlelist.h"
+#include "widgets/locationprompt.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QObject>
+
+// Tells whoever shows herd figures (the home screen) that they are out of date.
+// Windows say what they changed; they never reach the home screen themselves.
+class HerdNotifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // Animals were added, moved, removed or changed.
+    void herdChanged();
+    // The farm's name or address changed.
+    void farmChanged();
+};
