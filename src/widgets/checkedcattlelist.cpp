@@ -451,6 +451,22 @@ int CheckedCattleList::fill(const DataSource& source, const QStringList& fields)
     return m_model->rowCount();
 }
 
+int CheckedCattleList::fillRows(const QList<QVariantList>& rows)
+{
+    m_error.clear();
+    const int columns = m_model->columnCount();
+    m_model->clear();
+    QVariantList values;
+    for (const QVariantList& row : rows) {
+        values = row;
+        values.resize(columns);
+        m_model->appendRow(values);
+    }
+    m_model->finishFill();
+    afterFill();
+    return m_model->rowCount();
+}
+
 void CheckedCattleList::clearRows()
 {
     m_model->clear();

@@ -118,6 +118,8 @@ public:
     int fill(QSqlQuery& query, const QStringList& fields = {});
     int fill(const QString& sql, const QVariantList& binds = {}, const QStringList& fields = {});
     int fill(const DataSource& source, const QStringList& fields = {});
+    // The same from rows read by a core function (values in column order).
+    int fillRows(const QList<QVariantList>& rows);
     void clearRows();
     QString lastError() const { return m_error; }
 

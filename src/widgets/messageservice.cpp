@@ -49,6 +49,18 @@ void MessageService::inform(const QString& text, const QString& title, Icon icon
     show(text, title, QMessageBox::Ok, icon, parent);
 }
 
+QString MessageService::readFailedText(const QString& engineWords)
+{
+    return QStringLiteral("The herd file could not be read: %1\n\nCheck the disk and the file, "
+                          "or restore the herd from a backup.")
+        .arg(engineWords.trimmed());
+}
+
+void MessageService::readFailed(const QString& engineWords, QWidget* parent)
+{
+    show(readFailedText(engineWords), QStringLiteral("Ranchly"), QMessageBox::Ok, Critical, parent);
+}
+
 bool MessageService::askYesNo(const QString& text, const QString& title, Icon icon, QWidget* parent)
 {
     return show(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent) == QMessageBox::Yes;

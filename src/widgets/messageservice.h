@@ -23,6 +23,11 @@ public:
     static bool askYesNo(const QString& text, const QString& title = QStringLiteral("Ranchly"),
                          Icon icon = Question, QWidget* parent = nullptr);
 
+    // A read of the herd file failed: says so with the engine's words and
+    // what to do, so that a failed read never passes for an empty list.
+    static void readFailed(const QString& engineWords, QWidget* parent = nullptr);
+    static QString readFailedText(const QString& engineWords);
+
     // Test side: while recording, no box is shown. Each message takes the next
     // queued answer, or else OK (or Yes where OK is not offered).
     struct Shown {
