@@ -1,5 +1,7 @@
 #include "navigation.h"
 
+#include "events/frmWeanCattle.h"
+#include "events/frmWorkedCattle.h"
 #include "lists/frmEditViewCattle.h"
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
@@ -71,6 +73,16 @@ Action actionFor(const QString& key)
         {"RelocateCatt",
          [](QWidget* home) {
              frmRelocateCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"WorkCattle",
+         [](QWidget* home) {
+             frmWorkedCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"Wean",
+         [](QWidget* home) {
+             frmWeanCattle w(home);
              WindowOpener::exec(&w);
          }},
         {"FarmConfiguration",

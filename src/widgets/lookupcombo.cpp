@@ -20,3 +20,11 @@ void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idFiel
     }
     combo->setCurrentIndex(-1);
 }
+
+void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries)
+{
+    combo->clear();
+    for (const auto& [id, text] : entries)
+        combo->addItem(text, id);
+    combo->setCurrentIndex(-1);
+}

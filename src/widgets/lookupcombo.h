@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <utility>
 
 class QComboBox;
 
@@ -8,3 +10,6 @@ class QComboBox;
 // (as item data) per entry, and no choice made yet.
 void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField,
                      const QString& textField);
+
+// The same from entries a core function read: (id, shown text), in order.
+void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries);
