@@ -142,7 +142,7 @@ frmWeanCattle::frmWeanCattle(QWidget* parent)
     loadLocations();
     // Heifer Calf: the list stays empty until a location is chosen.
     m_optCalf[0]->setChecked(true);
-    resize(780, 680);
+    resize(880, 680);
     centreWindow(this);
 }
 
