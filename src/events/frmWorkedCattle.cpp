@@ -303,7 +303,6 @@ void frmWorkedCattle::costOptionChosen(CostSharing::Mode mode)
         CostSharing::boxes(mode, m_txtCost->typedText(), m_list->tickedRows().size());
     switch (d.action) {
     case CostSharing::Boxes::Show:
-        m_perAnimalAmount = d.perAnimalAmount;
         m_txtPerAnimal->setText(d.perAnimal);
         m_txtTotalCost->setText(d.totalCost);
         break;
@@ -355,10 +354,9 @@ bool frmWorkedCattle::writeBatch()
                              QMessageBox::Ok | QMessageBox::Cancel, MessageService::NoIcon, this);
         return true;
     }
-    const CostSharing::RowCost cost = CostSharing::rowCost(
-        m_txtCost->typedText(),
-        m_optSplitCost->isChecked() ? CostSharing::Mode::SplitCost : CostSharing::Mode::PerAnimal,
-        ticked.size());
+    // The share is worked out again from the cost and the ticks as they are now.
+    const CostSharing::RowCost cost =
+        CostSharing::rowCost(m_txtCost->typedText(), m_costMode, ticked.size());
     if (!cost.ok) {
         wait.release();
         m_dcEvent->setEnabled(true);

@@ -68,6 +68,6 @@ private:
     LocationPrompt* m_prompt;
 
     qint64 m_locationId = 0;
+    // Set by choosing an option; clearing the options leaves it.
     CostSharing::Mode m_costMode = CostSharing::Mode::PerAnimal;
-    Money m_perAnimalAmount;
 };
