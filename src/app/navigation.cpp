@@ -1,5 +1,6 @@
 #include "navigation.h"
 
+#include "events/frmEditEvents.h"
 #include "lists/frmEditViewCattle.h"
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
@@ -57,6 +58,11 @@ Action actionFor(const QString& key)
          [](QWidget* home) {
              frmAddBorn dlg(home);
              WindowOpener::exec(&dlg);
+         }},
+        {"EditEvents",
+         [](QWidget* home) {
+             frmEditEvents w(home);
+             WindowOpener::exec(&w);
          }},
         {"EditViewCattle",
          [](QWidget* home) {
