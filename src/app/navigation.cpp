@@ -1,5 +1,6 @@
 #include "navigation.h"
 
+#include "events/frmEditEvents.h"
 #include "events/frmWeanCattle.h"
 #include "events/frmWorkedCattle.h"
 #include "lists/frmEditViewCattle.h"
@@ -59,6 +60,11 @@ Action actionFor(const QString& key)
          [](QWidget* home) {
              frmAddBorn dlg(home);
              WindowOpener::exec(&dlg);
+         }},
+        {"EditEvents",
+         [](QWidget* home) {
+             frmEditEvents w(home);
+             WindowOpener::exec(&w);
          }},
         {"EditViewCattle",
          [](QWidget* home) {

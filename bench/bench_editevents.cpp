@@ -1,0 +1,229 @@
+// Edit Events on the large sample herd: listing every event, sorting it,
+// one type over one year, and changing and deleting 10,000 ticked events,
+// each beside the sqlite3 shell running the SQL the job needs.
+#include "benchsupport.h"
+
+#include "db/database.h"
+#include "events/core/eventedits.h"
+#include "events/core/eventlisting.h"
+#include "events/eventlistmodel.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace {
+
+// The listing as the window's four statements have always written it.
+const QString ListingSql = QStringLiteral(
+    "SELECT EventTable.EventId, AnimalHeader.AnimalId, Type.TypeDesc, Breed.BreedName, "
+    "EventTypeTable.EventType , EventTable.EventCost, EventTable.EventDate, AnimalHeader.Tag, "
+    "AnimalHeader.SoldCheckBox, AnimalHeader.DiedCheckBox FROM Type INNER JOIN (Breed INNER JOIN "
+    "(AnimalHeader INNER JOIN (EventTypeTable INNER JOIN EventTable ON "
+    "EventTypeTable.EventTypeID = EventTable.EventType) ON AnimalHeader.AnimalId = "
+    "EventTable.EventSubject) ON (Breed.BreedId = AnimalHeader.Breed)) ON Type.TypeId = "
+    "AnimalHeader.TypeCode");
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+struct Listing {
+    std::shared_ptr<EventListing::Rows> rows;
+    double seconds = 0;
+    double rssBefore = 0, rssAfter = 0;
+};
+
+Listing& allEvents()
+{
+    static Listing l;
+    if (l.rows)
+        return l;
+    ensureApplication();
+    l.rssBefore = residentMegabytes();
+    l.rows = std::make_shared<EventListing::Rows>();
+    QString error;
+    QElapsedTimer t;
+    t.start();
+    if (!EventListing::read(benchDatabasePath(), {}, l.rows.get(), &error))
+        std::fprintf(stderr, "listing failed: %s\n", qPrintable(error));
+    l.seconds = double(t.nsecsElapsed()) / 1e9;
+    l.rssAfter = residentMegabytes();
+    return l;
+}
+
+void BM_ListAllEvents(benchmark::State& state)
+{
+    double program = 0;
+    Listing& l = allEvents();
+    for (auto _ : state) {
+        state.SetIterationTime(l.seconds);
+        program += l.seconds;
+    }
+    state.counters["rows"] = double(l.rows->size());
+    state.counters["rss_before_MB"] = l.rssBefore;
+    state.counters["rss_after_MB"] = l.rssAfter;
+    reportAgainstShell(
+        state, program / double(state.iterations()),
+        sqliteShellSeconds(benchDatabasePath(),
+                           ListingSql + " ORDER BY EventTable.EventType, EventTable.EventDate;",
+                           1));
+}
+
+void sortBy(benchmark::State& state, int column, const QString& orderBy)
+{
+    Listing& l = allEvents();
+    double program = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const std::vector<quint32> order =
+            EventListModel::sortedOrder(*l.rows, column, Qt::DescendingOrder);
+        benchmark::DoNotOptimize(order.data());
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        program += s;
+    }
+    state.counters["rss_MB"] = residentMegabytes();
+    reportAgainstShell(
+        state, program / double(state.iterations()),
+        sqliteShellSeconds(benchDatabasePath(), ListingSql + " ORDER BY " + orderBy + ";", 1));
+}
+
+void BM_SortByEventDate(benchmark::State& state)
+{
+    sortBy(state, EventListModel::EventDate, QStringLiteral("EventTable.EventDate DESC"));
+}
+
+void BM_SortByTag(benchmark::State& state)
+{
+    sortBy(state, EventListModel::Tag, QStringLiteral("AnimalHeader.Tag COLLATE NOCASE DESC"));
+}
+
+void BM_OneTypeOneYear(benchmark::State& state)
+{
+    ensureApplication();
+    EventListing::Request request;
+    request.dateRange = true;
+    request.from = QDate(2024, 1, 1);
+    request.to = QDate(2024, 12, 31);
+    request.oneEvent = true;
+    request.eventName = allEvents().rows->eventTypeNames.value(0);
+    double program = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        EventListing::Rows listing;
+        QString error;
+        QElapsedTimer t;
+        t.start();
+        EventListing::read(benchDatabasePath(), request, &listing, &error);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        program += s;
+        rows = listing.size();
+    }
+    state.counters["rows"] = rows;
+    QString name = request.eventName;
+    name.replace(QLatin1Char('\''), QStringLiteral("''"));
+    reportAgainstShell(state, program / double(state.iterations()),
+                       sqliteShellSeconds(benchDatabasePath(),
+                                          ListingSql + " WHERE EventTypeTable.EventType = '" +
+                                              name +
+                                              "' AND EventTable.EventDate BETWEEN '2024-01-01' AND "
+                                              "'2024-12-31' ORDER BY EventTable.EventType, "
+                                              "EventTable.EventDate;",
+                                          3));
+}
+
+// 10,000 events spread over the file, on a private copy.
+struct Scratch {
+    QString file;
+    QList<qint64> ids;
+};
+
+Scratch& scratch()
+{
+    static Scratch s;
+    if (!s.file.isEmpty())
+        return s;
+    ensureApplication();
+    const QString folder = benchScratchCopy();
+    Database::close();
+    if (!Database::open(folder).ok)
+        return s;
+    s.file = Database::pathFor(folder);
+    QSqlQuery q(Database::connection());
+    q.exec(QStringLiteral("SELECT EventId FROM EventTable WHERE EventId % 97 = 0 LIMIT 30000"));
+    while (q.next())
+        s.ids << q.value(0).toLongLong();
+    return s;
+}
+
+void BM_SplitCost10000(benchmark::State& state)
+{
+    Scratch& s = scratch();
+    const QList<qint64> ids = s.ids.mid(0, 10000);
+    EventEdits::Changes changes;
+    changes.cost = Money::parse(QStringLiteral("9000"))->dividedBy(ids.size());
+    double program = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const EventEdits::Outcome out = EventEdits::change(ids, changes);
+        const double sec = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(sec);
+        program += sec;
+        if (!out.ok)
+            state.SkipWithError(qPrintable(out.error));
+    }
+    QString sql = QStringLiteral("BEGIN;\n");
+    for (qint64 id : ids)
+        sql +=
+            QStringLiteral("UPDATE EventTable SET EventCost = 9000 WHERE EventId = %1;\n").arg(id);
+    sql += QStringLiteral("COMMIT;");
+    reportAgainstShell(state, program / double(state.iterations()),
+                       sqliteShellSeconds(s.file, sql, 1));
+}
+
+void BM_Delete10000(benchmark::State& state)
+{
+    Scratch& s = scratch();
+    const QList<qint64> mine = s.ids.mid(10000, 10000);
+    const QList<qint64> shells = s.ids.mid(20000, 10000);
+    double program = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const EventEdits::Outcome out = EventEdits::remove(mine);
+        const double sec = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(sec);
+        program += sec;
+        if (!out.ok)
+            state.SkipWithError(qPrintable(out.error));
+    }
+    QString sql = QStringLiteral("BEGIN;\n");
+    for (qint64 id : shells)
+        sql += QStringLiteral("DELETE FROM EventTable WHERE EventId = %1;\n").arg(id);
+    sql += QStringLiteral("COMMIT;");
+    state.counters["ids"] = double(mine.size());
+    reportAgainstShell(state, program / double(state.iterations()),
+                       sqliteShellSeconds(s.file, sql, 1));
+}
+
+} // namespace
+
+BENCHMARK(BM_ListAllEvents)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByEventDate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByTag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTypeOneYear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Delete10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

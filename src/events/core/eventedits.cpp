@@ -1,0 +1,165 @@
+#include "eventedits.h"
+
+#include "db/database.h"
+#include "db/dates.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace EventEdits {
+
+namespace {
+
+QSqlDatabase connectionOr(QSqlDatabase db)
+{
+    return db.isValid() ? db : Database::connection();
+}
+
+QString engineWords(const QSqlError& e)
+{
+    const QString words = e.databaseText().trimmed();
+    return words.isEmpty() ? e.text().trimmed() : words;
+}
+
+// Runs fn inside one transaction; rolls back when it returns false.
+template <typename Fn> Outcome inTransaction(QSqlDatabase db, Fn fn)
+{
+    Outcome out;
+    if (!db.transaction()) {
+        out.ok = false;
+        out.error = engineWords(db.lastError());
+        return out;
+    }
+    if (!fn(out) || !db.commit()) {
+        if (out.error.isEmpty())
+            out.error = engineWords(db.lastError());
+        db.rollback();
+        out.ok = false;
+        out.done = 0;
+        out.missing.clear();
+    }
+    return out;
+}
+
+} // namespace
+
+bool eventTypes(QList<EventType>* out, QString* error, QSqlDatabase db)
+{
+    out->clear();
+    QSqlQuery q(connectionOr(db));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT EventTypeID, EventType FROM EventTypeTable"))) {
+        *error = engineWords(q.lastError());
+        return false;
+    }
+    while (q.next())
+        out->append({q.value(0).toLongLong(), q.value(1).toString()});
+    return true;
+}
+
+Outcome change(const QList<qint64>& eventIds, const Changes& changes, QSqlDatabase db)
+{
+    db = connectionOr(db);
+    QStringList sets;
+    QVariantList values;
+    // The fields in the order the rows have always been written.
+    if (changes.eventType) {
+        sets << QStringLiteral("EventType = ?");
+        values << *changes.eventType;
+    }
+    const QString explanation = changes.explanation.value_or(QString()).trimmed();
+    if (changes.explanation && !explanation.isEmpty()) {
+        sets << QStringLiteral("DescriptionEvent = ?");
+        values << explanation;
+    }
+    if (changes.cost) {
+        sets << QStringLiteral("EventCost = ?");
+        values << changes.cost->toStored();
+    }
+    if (changes.date) {
+        sets << QStringLiteral("EventDate = ?");
+        values << DateForm::toStored(*changes.date);
+    }
+    const QString sql =
+        sets.isEmpty() ? QStringLiteral("UPDATE EventTable SET EventId = EventId WHERE EventId = ?")
+                       : QStringLiteral("UPDATE EventTable SET %1 WHERE EventId = ?")
+                             .arg(sets.join(QStringLiteral(", ")));
+    return inTransaction(db, [&](Outcome& out) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql)) {
+            out.error = engineWords(q.lastError());
+            return false;
+        }
+        for (qint64 id : eventIds) {
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values[i]);
+            q.bindValue(int(values.size()), id);
+            if (!q.exec()) {
+                out.error = engineWords(q.lastError());
+                return false;
+            }
+            if (q.numRowsAffected() == 0)
+                out.missing << id;
+            else
+                ++out.done;
+        }
+        return true;
+    });
+}
+
+QSet<qint64> stillStored(const QList<qint64>& eventIds, QString* error, QSqlDatabase db)
+{
+    db = connectionOr(db);
+    QSet<qint64> found;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // Bound in chunks: one statement per id would be slow for thousands of rows.
+    constexpr int Chunk = 500;
+    for (qsizetype start = 0; start < eventIds.size(); start += Chunk) {
+        const qsizetype count = std::min<qsizetype>(Chunk, eventIds.size() - start);
+        QStringList marks;
+        for (qsizetype i = 0; i < count; ++i)
+            marks << QStringLiteral("?");
+        if (!q.prepare(QStringLiteral("SELECT EventId FROM EventTable WHERE EventId IN (%1)")
+                           .arg(marks.join(QLatin1Char(','))))) {
+            *error = engineWords(q.lastError());
+            return {};
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            q.bindValue(int(i), eventIds[start + i]);
+        if (!q.exec()) {
+            *error = engineWords(q.lastError());
+            return {};
+        }
+        while (q.next())
+            found.insert(q.value(0).toLongLong());
+    }
+    error->clear();
+    return found;
+}
+
+Outcome remove(const QList<qint64>& eventIds, QSqlDatabase db)
+{
+    db = connectionOr(db);
+    return inTransaction(db, [&](Outcome& out) {
+        QSqlQuery q(db);
+        if (!q.prepare(QStringLiteral("DELETE FROM EventTable WHERE EventId = ?"))) {
+            out.error = engineWords(q.lastError());
+            return false;
+        }
+        for (qint64 id : eventIds) {
+            q.bindValue(0, id);
+            if (!q.exec()) {
+                out.error = engineWords(q.lastError());
+                return false;
+            }
+            if (q.numRowsAffected() == 0)
+                out.missing << id;
+            else
+                ++out.done;
+        }
+        return true;
+    });
+}
+
+} // namespace EventEdits

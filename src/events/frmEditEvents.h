@@ -1,0 +1,127 @@
+#pragma once
+
+#include "events/core/costsharing.h"
+#include "events/core/eventlisting.h"
+
+#include <QDialog>
+#include <atomic>
+#include <memory>
+
+class EventListModel;
+class NumberBox;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QThread;
+
+// Edit Events: finds recorded events by date range and event type, and
+// changes or deletes the ticked ones in one go. Listings of millions of rows
+// are read and sorted off the window's thread; the list shows them as they
+// are scrolled to.
+class frmEditEvents : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEditEvents(QWidget* parent = nullptr);
+    ~frmEditEvents() override;
+
+    // The listing of the options as they stand ("View").
+    void View();
+    bool isBusy() const { return m_worker != nullptr; } // reading or sorting
+    EventListModel* listModel() const { return m_model; }
+    QTableView* list() const { return m_list; }
+    int checkedCount() const;
+    bool panelsShown() const;
+    bool listIsStale() const { return m_stale; }
+
+    // A heading click: the direction flips at every click, the first one
+    // sorting descending.
+    void clickHeading(int column);
+
+signals:
+    void listingShown(); // a View or a sort finished (tests, status)
+
+protected:
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildWindow();
+    void loadEventTypes();
+    void leaveListing();
+    void startListing(const EventListing::Request& request);
+    void listingRead(std::shared_ptr<EventListing::Rows> rows, const QString& error,
+                     bool cancelled);
+    void sortFinished(int column, Qt::SortOrder order);
+    void stopWorker();
+    void showStatus();
+    void setListLooks(bool listed);
+    void rowTicked(int row, bool ticked);
+
+    void Edit();
+    void Save();
+    void Delete();
+    void endEditing(); // the second Close
+    void AllEditValues(bool show);
+    void AllEnableValues();
+    void changeBoxToggled();
+    void showCostBoxes(CostSharing::Mode mode);
+    void choosePerAnimal();
+    void chooseSplitCost();
+    void clearCostOptions();
+    void afterPass();
+
+    QRadioButton* m_optNoDateRange;
+    QRadioButton* m_optDateRange;
+    QDateEdit* m_dtPickFrom;
+    QDateEdit* m_dtPickTo;
+    QLabel* m_lblFrom;
+    QLabel* m_lblTo;
+    QRadioButton* m_optAllEvents;
+    QRadioButton* m_optSpecifiedEvent;
+    QComboBox* m_dcEvent;
+    QPushButton* m_cmdPrint;
+    QTableView* m_list;
+    EventListModel* m_model;
+    QLabel* m_status;
+
+    QFrame* m_panels;
+    QCheckBox* m_chkChangeEvents;
+    QCheckBox* m_chkChangeDate;
+    QCheckBox* m_chkChangeCost;
+    QCheckBox* m_chkChangeExp;
+    QLabel* m_lblEvents;
+    QComboBox* m_dcListEvents;
+    QLabel* m_lblDate;
+    QDateEdit* m_dtDate;
+    QLabel* m_lblCost;
+    QLabel* m_lblApplyTo;
+    NumberBox* m_txtCost;
+    QRadioButton* m_optPerAnimal;
+    QRadioButton* m_optSplitCost;
+    QGroupBox* m_costFrame;
+    QLineEdit* m_txtPerAnimal;
+    QLineEdit* m_txtTotalCost;
+    QLabel* m_lblExp;
+    QPlainTextEdit* m_txtDescription;
+
+    QPushButton* m_cmdEditEvent;
+    QPushButton* m_cmdApply;
+    QPushButton* m_cmdDelete;
+    QPushButton* m_cmdClose;
+    QPushButton* m_cmdCancel;
+
+    bool m_stale = false;
+    QThread* m_worker = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::shared_ptr<std::atomic<int>> m_progress;
+    std::vector<quint32> m_pendingOrder;
+    QString m_busyText;
+};
