@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +52,7 @@ frmAbout::frmAbout(QWidget* parent)
     herdFile->setText(
         QDir::toNativeSeparators(Database::pathFor(AppContext::instance().dataFolder())));
     herdFile->setCursorPosition(0);
+    herdFile->setToolTip(herdFile->text());
     auto* herdLabel = new QLabel(QStringLiteral("Herd file:"), this);
     herdLabel->setObjectName(QStringLiteral("lblHerdFile"));
     herdLabel->setBuddy(herdFile);
@@ -70,14 +70,14 @@ frmAbout::frmAbout(QWidget* parent)
     grid->addWidget(title, 0, 1);
     grid->addWidget(version, 1, 1);
     grid->setRowStretch(2, 1);
-    auto* herdRow = new QHBoxLayout;
-    herdRow->addWidget(herdLabel);
-    herdRow->addWidget(herdFile, 1);
-    grid->addLayout(herdRow, 3, 0, 1, 2);
-    grid->addWidget(ok, 4, 1, Qt::AlignRight);
+    grid->addWidget(herdLabel, 3, 0, 1, 2);
+    grid->addWidget(herdFile, 4, 0, 1, 2);
+    grid->addWidget(ok, 5, 1, Qt::AlignRight);
 
-    // Load step.
-    setFixedSize(380, 200);
+    // Load step. Wide enough for the whole herd file path, within reason; a longer one
+    // scrolls in its box.
+    const int pathWidth = herdFile->fontMetrics().horizontalAdvance(herdFile->text()) + 48;
+    setFixedSize(qBound(380, pathWidth, 900), 230);
     centreWindow(this);
     setWindowTitle(QStringLiteral("About ") + Version::ProgramTitle);
     version->setText(QStringLiteral("Version ") + Version::number());
