@@ -1,4 +1,4 @@
-# Front door: `make run`, `make test`, `make bench`.
+# Front door: `make run`, `make test`, `make bench`, `make package`.
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
@@ -6,7 +6,7 @@ SAMPLE_DIR ?= $(CURDIR)/sample-herd
 SAMPLE_ANIMALS ?= 5000
 SAMPLE_EVENTS ?= 50000
 
-.PHONY: all deps build run test bench demo sample format clean
+.PHONY: all deps build run test package bench demo sample format clean
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, $(BUILD)/ranchly_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD) --target package
 
 sample: build
 	$(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)

@@ -1,10 +1,14 @@
 #include "frmAbout.h"
 
+#include "db/appcontext.h"
+#include "db/database.h"
 #include "db/version.h"
 #include "widgets/centre.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 frmAbout::frmAbout(QWidget* parent)
@@ -39,6 +43,20 @@ frmAbout::frmAbout(QWidget* parent)
     version->setFont(bold);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // Where this run keeps the herd, so the user can find the file to copy or back up.
+    auto* herdFile = new QLineEdit(this);
+    herdFile->setObjectName(QStringLiteral("txtHerdFile"));
+    herdFile->setReadOnly(true);
+    herdFile->setFrame(false);
+    herdFile->setFocusPolicy(Qt::ClickFocus);
+    herdFile->setText(
+        QDir::toNativeSeparators(Database::pathFor(AppContext::instance().dataFolder())));
+    herdFile->setCursorPosition(0);
+    herdFile->setToolTip(herdFile->text());
+    auto* herdLabel = new QLabel(QStringLiteral("Herd file:"), this);
+    herdLabel->setObjectName(QStringLiteral("lblHerdFile"));
+    herdLabel->setBuddy(herdFile);
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -52,10 +70,14 @@ frmAbout::frmAbout(QWidget* parent)
     grid->addWidget(title, 0, 1);
     grid->addWidget(version, 1, 1);
     grid->setRowStretch(2, 1);
-    grid->addWidget(ok, 3, 1, Qt::AlignRight);
+    grid->addWidget(herdLabel, 3, 0, 1, 2);
+    grid->addWidget(herdFile, 4, 0, 1, 2);
+    grid->addWidget(ok, 5, 1, Qt::AlignRight);
 
-    // Load step.
-    setFixedSize(380, 170);
+    // Load step. Wide enough for the whole herd file path, within reason; a longer one
+    // scrolls in its box.
+    const int pathWidth = herdFile->fontMetrics().horizontalAdvance(herdFile->text()) + 48;
+    setFixedSize(qBound(380, pathWidth, 900), 230);
     centreWindow(this);
     setWindowTitle(QStringLiteral("About ") + Version::ProgramTitle);
     version->setText(QStringLiteral("Version ") + Version::number());

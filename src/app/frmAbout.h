@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-// The About box: logo, program title and version, and OK.
+// The About box: logo, program title and version, where the herd file is, and OK.
 class frmAbout : public QDialog {
     Q_OBJECT
 public:

@@ -50,7 +50,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 QString HelpWindow::helpFolder()
 {
-    return QDir(AppContext::instance().programFolder()).filePath(QStringLiteral("help"));
+    return AppContext::instance().helpFolder();
 }
 
 bool HelpWindow::showContents(QWidget* parent)

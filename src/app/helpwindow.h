@@ -4,7 +4,8 @@
 
 class QTextBrowser;
 
-// The program's own help viewer for the HTML pages shipped in <program folder>/help.
+// The program's own help viewer for the HTML pages shipped with the program
+// (AppContext::helpFolder()).
 class HelpWindow : public QWidget {
     Q_OBJECT
 public:

@@ -8,13 +8,24 @@
 #include "widgets/messageservice.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTextStream>
 #include <QThread>
 #include <QTime>
 
 mdimain* startProgram(int splashSeconds)
 {
-    const Database::Result opened = Database::open(AppContext::instance().dataFolder());
+    const QString dataFolder = AppContext::instance().dataFolder();
+    if (dataFolder.isEmpty()) {
+        MessageService::inform(
+            QStringLiteral("Your data folder cannot be found, so the herd database has no place. "
+                           "Set RANCHLY_DATA_DIR to the folder that is to hold the herd."),
+            QStringLiteral("Ranchly - Database"), MessageService::Critical);
+        return nullptr;
+    }
+    const Database::Result opened = Database::open(dataFolder);
     if (!opened.ok) {
         MessageService::inform(opened.message, QStringLiteral("Ranchly - Database"),
                                MessageService::Critical);
@@ -55,4 +66,36 @@ mdimain* startProgram(int splashSeconds)
     home->activateWindow();
     QApplication::restoreOverrideCursor();
     return main;
+}
+
+int checkProgram()
+{
+    MessageService::startRecording();
+    mdimain* main = startProgram(0);
+    const bool homeShown = main && main->isVisible();
+    delete main;
+
+    AppContext& context = AppContext::instance();
+    auto state = [](bool found) {
+        return found ? QStringLiteral("found") : QStringLiteral("missing");
+    };
+    const QString native = QDir::toNativeSeparators(context.programFolder());
+    const bool helpFound =
+        QFileInfo::exists(QDir(context.helpFolder()).filePath(QStringLiteral("index.html")));
+    QTextStream out(stdout);
+    out << "Program folder: " << native
+        << (context.places().portable ? " (portable)" : " (installed)") << '\n'
+        << "Herd file: " << QDir::toNativeSeparators(Database::pathFor(context.dataFolder()))
+        << " (" << (homeShown ? "open" : "not open") << ")\n"
+        << "Reports: " << QDir::toNativeSeparators(context.reportsFolder()) << " ("
+        << state(QFileInfo(context.reportsFolder()).isDir()) << ")\n"
+        << "Help: " << QDir::toNativeSeparators(context.helpFolder()) << " (" << state(helpFound)
+        << ")\n";
+    out.flush();
+
+    const auto shown = MessageService::takeShown();
+    QTextStream err(stderr);
+    for (const MessageService::Shown& message : shown)
+        err << message.title << ": " << message.text << '\n';
+    return homeShown && shown.isEmpty() && helpFound ? 0 : 1;
 }

@@ -6,3 +6,9 @@ class mdimain;
 // the home screen. Returns the main window, or nullptr after telling the user
 // why the program cannot go on.
 mdimain* startProgram(int splashSeconds = 3);
+
+// `ranchly --check`: starts as usual but without the splash wait, writes to standard output
+// where the herd file, the reports and the help pages are, and quits. Messages the start
+// would have shown go to standard error instead of waiting for a click. Returns 0 when the
+// home screen came up without a message and the help pages were found, else 1.
+int checkProgram();

@@ -19,20 +19,36 @@ QString AppContext::programFolder()
 void AppContext::setProgramFolder(const QString& folder)
 {
     m_programFolder = QDir::cleanPath(folder);
+    m_placesDecided = false;
+}
+
+const FilePlaces& AppContext::places()
+{
+    if (!m_placesDecided) {
+        m_places = FilePlacesRule::forProgramFolder(programFolder());
+        m_placesDecided = true;
+    }
+    return m_places;
 }
 
 QString AppContext::dataFolder()
 {
-    if (m_dataFolder.isEmpty()) {
-        const QString env = qEnvironmentVariable("RANCHLY_DATA_DIR");
-        m_dataFolder = env.isEmpty() ? programFolder() : QDir::cleanPath(env);
-    }
-    return m_dataFolder;
+    return m_dataFolder.isEmpty() ? places().dataFolder : m_dataFolder;
 }
 
 void AppContext::setDataFolder(const QString& folder)
 {
     m_dataFolder = QDir::cleanPath(folder);
+}
+
+QString AppContext::reportsFolder()
+{
+    return places().reportsFolder;
+}
+
+QString AppContext::helpFolder()
+{
+    return places().helpFolder;
 }
 
 void AppContext::reset()

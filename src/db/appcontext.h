@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileplaces.h"
 #include "herdnotifier.h"
 
 #include <QString>
@@ -24,11 +25,17 @@ public:
 
     // Folder of the program file, without a trailing separator; read once.
     QString programFolder();
+    // Also decides the other folders again from the new program folder.
     void setProgramFolder(const QString& folder);
 
-    // Folder that holds databases/: RANCHLY_DATA_DIR when set, else the program folder.
+    // Where this run keeps the herd and finds reports and help (see FilePlaces); decided
+    // once from the program folder.
+    const FilePlaces& places();
+    // Folder that holds databases/Ranchly.mdb; one set here wins over the decided one.
     QString dataFolder();
     void setDataFolder(const QString& folder);
+    QString reportsFolder();
+    QString helpFolder();
 
     int reportSelector = 0;
     qint64 selectedAnimalId = NoAnimal;
@@ -45,5 +52,7 @@ public:
 private:
     QString m_programFolder;
     QString m_dataFolder;
+    FilePlaces m_places;
+    bool m_placesDecided = false;
     HerdNotifier m_notifier;
 };

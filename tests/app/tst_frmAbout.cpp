@@ -1,6 +1,8 @@
 #include "app/frmAbout.h"
+#include "db/appcontext.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -22,6 +24,17 @@ private slots:
         QVERIFY(about.findChild<QLabel*>("lblVersion")->font().bold());
         QVERIFY(!(about.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(about.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    }
+
+    void saysWhereTheHerdFileIs()
+    {
+        AppContext::instance().setDataFolder("/srv/herds/north");
+        frmAbout about;
+        auto* file = about.findChild<QLineEdit*>("txtHerdFile");
+        QCOMPARE(file->text(), QStringLiteral("/srv/herds/north/databases/Ranchly.mdb"));
+        QVERIFY(file->isReadOnly());
+        QCOMPARE(about.findChild<QLabel*>("lblHerdFile")->text(), QStringLiteral("Herd file:"));
+        QCOMPARE(about.findChild<QLabel*>("lblHerdFile")->buddy(), file);
     }
 
     void okEnterAndEscapeClose_data()

@@ -61,7 +61,14 @@ private slots:
     void f1ShowsTheHelpPages()
     {
         TestHerd herd;
-        AppContext::instance().setProgramFolder(RANCHLY_SOURCE_DIR);
+        // The herd's folder has databases/ in it, so it is a portable program folder: the
+        // help pages are read from beside the program.
+        const QString pages = herd.dataFolder() + "/help";
+        QVERIFY(QDir().mkpath(pages));
+        const QDir shipped(RANCHLY_SOURCE_DIR "/help");
+        for (const QString& page : shipped.entryList({"*.html"}, QDir::Files))
+            QVERIFY(QFile::copy(shipped.filePath(page), pages + "/" + page));
+        AppContext::instance().setProgramFolder(herd.dataFolder());
         mdimain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -79,7 +86,7 @@ private slots:
         help->close();
 
         // Without the pages the user is told, and nothing opens.
-        AppContext::instance().setProgramFolder(herd.dataFolder());
+        QVERIFY(QDir(pages).removeRecursively());
         QVERIFY(!HelpWindow::showContents(&main));
         const auto shown = MessageService::takeShown();
         QCOMPARE(shown.size(), 1);
