@@ -242,7 +242,7 @@ void frmEditEvents::buildWindow()
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_list->horizontalHeader()->setStretchLastSection(true);
     const int narrow = m_list->fontMetrics().horizontalAdvance(QStringLiteral("Animal ID")) + 40;
-    const int widths[] = {narrow, narrow, narrow, 110, 110, 200, 100, 90};
+    const int widths[] = {narrow, narrow, narrow, 100, 100, 150, 90, 90};
     for (int c = 0; c < EventListModel::ColumnCount; ++c)
         m_list->setColumnWidth(c, widths[c]);
     m_list->setMinimumHeight(220);
@@ -328,7 +328,7 @@ void frmEditEvents::buildWindow()
     layout->addWidget(m_list, 1);
     layout->addWidget(m_panels);
     layout->addLayout(buttons);
-    resize(900, 640);
+    resize(960, 640);
 
     const QList<QWidget*> tabOrder = {
         m_optNoDateRange,    m_optDateRange,  m_dtPickFrom,   m_dtPickTo,       m_optAllEvents,
@@ -533,7 +533,7 @@ void frmEditEvents::stopWorker()
 
 void frmEditEvents::showStatus()
 {
-    const QLocale c = QLocale::c();
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
     if (m_worker) {
         const int n = m_progress ? m_progress->load() : -1;
         m_status->setText(n > 0 ? QStringLiteral("%1 ... %2 read").arg(m_busyText, c.toString(n))

@@ -41,7 +41,59 @@ template <typename Fn> Outcome inTransaction(QSqlDatabase db, Fn fn)
     return out;
 }
 
+// Ids are bound in chunks: one statement per id would be slow for thousands of rows.
+constexpr int Chunk = 500;
+
+QString marks(int count)
+{
+    QString m;
+    m.reserve(count * 2);
+    for (int i = 0; i < count; ++i)
+        m += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return m;
+}
+
 } // namespace
+
+// Runs one statement per chunk of ids (bound after `leading`). Rows no longer
+// stored are found first and reported in the order given.
+template <typename MakeSql>
+static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, MakeSql makeSql,
+                      const QVariantList& leading = {})
+{
+    QString error;
+    const QSet<qint64> stored = stillStored(ids, &error, db);
+    if (!error.isEmpty()) {
+        out->error = error;
+        return false;
+    }
+    QList<qint64> present;
+    for (qint64 id : ids) {
+        if (stored.contains(id))
+            present << id;
+        else
+            out->missing << id;
+    }
+    QSqlQuery q(db);
+    for (qsizetype start = 0; start < present.size(); start += Chunk) {
+        const int count = int(std::min<qsizetype>(Chunk, present.size() - start));
+        if (!q.prepare(makeSql(marks(count)))) {
+            out->error = engineWords(q.lastError());
+            return false;
+        }
+        int at = 0;
+        for (const QVariant& v : leading)
+            q.bindValue(at++, v);
+        for (int i = 0; i < count; ++i)
+            q.bindValue(at++, present[start + i]);
+        if (!q.exec()) {
+            out->error = engineWords(q.lastError());
+            return false;
+        }
+        out->done += q.numRowsAffected();
+    }
+    return true;
+}
 
 bool eventTypes(QList<EventType>* out, QString* error, QSqlDatabase db)
 {
@@ -80,30 +132,16 @@ Outcome change(const QList<qint64>& eventIds, const Changes& changes, QSqlDataba
         sets << QStringLiteral("EventDate = ?");
         values << DateForm::toStored(*changes.date);
     }
-    const QString sql =
-        sets.isEmpty() ? QStringLiteral("UPDATE EventTable SET EventId = EventId WHERE EventId = ?")
-                       : QStringLiteral("UPDATE EventTable SET %1 WHERE EventId = ?")
-                             .arg(sets.join(QStringLiteral(", ")));
+    const QString assignments =
+        sets.isEmpty() ? QStringLiteral("EventId = EventId") : sets.join(QStringLiteral(", "));
     return inTransaction(db, [&](Outcome& out) {
-        QSqlQuery q(db);
-        if (!q.prepare(sql)) {
-            out.error = engineWords(q.lastError());
-            return false;
-        }
-        for (qint64 id : eventIds) {
-            for (int i = 0; i < values.size(); ++i)
-                q.bindValue(i, values[i]);
-            q.bindValue(int(values.size()), id);
-            if (!q.exec()) {
-                out.error = engineWords(q.lastError());
-                return false;
-            }
-            if (q.numRowsAffected() == 0)
-                out.missing << id;
-            else
-                ++out.done;
-        }
-        return true;
+        return eachChunk(
+            db, eventIds, &out,
+            [&](const QString& marks) {
+                return QStringLiteral("UPDATE EventTable SET %1 WHERE EventId IN (%2)")
+                    .arg(assignments, marks);
+            },
+            values);
     });
 }
 
@@ -113,15 +151,10 @@ QSet<qint64> stillStored(const QList<qint64>& eventIds, QString* error, QSqlData
     QSet<qint64> found;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Bound in chunks: one statement per id would be slow for thousands of rows.
-    constexpr int Chunk = 500;
     for (qsizetype start = 0; start < eventIds.size(); start += Chunk) {
         const qsizetype count = std::min<qsizetype>(Chunk, eventIds.size() - start);
-        QStringList marks;
-        for (qsizetype i = 0; i < count; ++i)
-            marks << QStringLiteral("?");
         if (!q.prepare(QStringLiteral("SELECT EventId FROM EventTable WHERE EventId IN (%1)")
-                           .arg(marks.join(QLatin1Char(','))))) {
+                           .arg(marks(int(count))))) {
             *error = engineWords(q.lastError());
             return {};
         }
@@ -142,23 +175,9 @@ Outcome remove(const QList<qint64>& eventIds, QSqlDatabase db)
 {
     db = connectionOr(db);
     return inTransaction(db, [&](Outcome& out) {
-        QSqlQuery q(db);
-        if (!q.prepare(QStringLiteral("DELETE FROM EventTable WHERE EventId = ?"))) {
-            out.error = engineWords(q.lastError());
-            return false;
-        }
-        for (qint64 id : eventIds) {
-            q.bindValue(0, id);
-            if (!q.exec()) {
-                out.error = engineWords(q.lastError());
-                return false;
-            }
-            if (q.numRowsAffected() == 0)
-                out.missing << id;
-            else
-                ++out.done;
-        }
-        return true;
+        return eachChunk(db, eventIds, &out, [](const QString& marks) {
+            return QStringLiteral("DELETE FROM EventTable WHERE EventId IN (%1)").arg(marks);
+        });
     });
 }
 
