@@ -123,7 +123,7 @@ private slots:
             herd.databasePath(), path, [&](qint64, qint64) { return !cancel; });
         QVERIFY(!done.ok);
         QCOMPARE(done.cancelled, cancel);
-        QCOMPARE(done.error, error.arg(QDir::toNativeSeparators(out.path())));
+        QCOMPARE(done.error, error.replace("%1", QDir::toNativeSeparators(out.path())));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
                  (QStringList{"old.mdb", "sub"}));
         QCOMPARE(fileBytes(out.filePath(QStringLiteral("old.mdb"))), QByteArray("an older backup"));

@@ -117,7 +117,8 @@ private slots:
         });
         const auto shown = MessageService::takeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("Error in saving File\n\n") + reason.arg(folder));
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("Error in saving File\n\n") + reason.replace("%1", folder));
         QCOMPARE(shown[0].title, SaveError);
         QVERIFY(program.homeOpen());
         QVERIFY(Database::isOpen());
