@@ -76,7 +76,7 @@ void BM_CheckRestoreCandidate(benchmark::State& state)
         int(state.iterations()));
     reportAgainstShell(state, nanos / 1e9 / state.iterations(), shell);
 }
-BENCHMARK(BM_CheckRestoreCandidate)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckRestoreCandidate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The legacy herd of the tests: rows per second, whole import (new file included).
 void BM_LegacyImport(benchmark::State& state)
