@@ -3,6 +3,9 @@
 #include "frmAbout.h"
 #include "frmRanchly.h"
 #include "helpwindow.h"
+#include "maintenance/frmBackup.h"
+#include "maintenance/frmRestore.h"
+#include "widgets/windowopener.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,10 +28,10 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
     file->setObjectName(QStringLiteral("mnuFile"));
     QAction* backup = file->addAction(QStringLiteral("Backup Database"));
     backup->setObjectName(QStringLiteral("mnuBackup"));
-    backup->setEnabled(false); // comes with the backup window
+    connect(backup, &QAction::triggered, this, &mdimain::openBackup);
     QAction* restore = file->addAction(QStringLiteral("Restore Database"));
     restore->setObjectName(QStringLiteral("mnuRestore"));
-    restore->setEnabled(false); // comes with the restore window
+    connect(restore, &QAction::triggered, this, &mdimain::openRestore);
     QAction* exportData = file->addAction(QStringLiteral("Export Data"));
     exportData->setObjectName(QStringLiteral("mnuExport"));
     exportData->setEnabled(false); // comes with the data export
@@ -57,6 +60,20 @@ void mdimain::showAbout()
     // Not modal: the main window stays usable while the box is open.
     auto* box = new frmAbout(nullptr);
     box->show();
+}
+
+void mdimain::openBackup()
+{
+    frmBackup window(this);
+    connect(&window, &frmBackup::restartNeeded, this, &mdimain::closeHome);
+    WindowOpener::exec(&window);
+}
+
+void mdimain::openRestore()
+{
+    frmRestore window(this);
+    connect(&window, &frmRestore::restartNeeded, this, &mdimain::closeHome);
+    WindowOpener::exec(&window);
 }
 
 void mdimain::showHome(frmRanchly* home)

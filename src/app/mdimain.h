@@ -21,6 +21,8 @@ public:
 
 private:
     void showAbout();
+    void openBackup();
+    void openRestore();
 
     QMdiArea* m_area = nullptr;
     QMdiSubWindow* m_homeWindow = nullptr;

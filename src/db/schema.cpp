@@ -44,7 +44,9 @@ QStringList requiredViews()
 QStringList createStatements()
 {
     QStringList s;
-    // Dates are ISO text, money whole ten-thousandths, flags 0/1.
+    // Dates are ISO text, money whole ten-thousandths, flags 0/1. Like every
+    // field, a flag may be empty: herds brought in from the older program
+    // hold such animals, and they must stay out of the active herd.
     s << R"(CREATE TABLE AnimalHeader (
         AnimalId INTEGER PRIMARY KEY AUTOINCREMENT,
         Tag TEXT,
@@ -68,8 +70,8 @@ QStringList createStatements()
         PurchasePrice INTEGER,
         SireId INTEGER,
         DamId INTEGER,
-        SoldCheckbox INTEGER NOT NULL DEFAULT 0,
-        DiedCheckBox INTEGER NOT NULL DEFAULT 0,
+        SoldCheckbox INTEGER DEFAULT 0,
+        DiedCheckBox INTEGER DEFAULT 0,
         SoldDate TEXT,
         SellPrice INTEGER,
         DateDied TEXT,

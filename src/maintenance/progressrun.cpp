@@ -1,0 +1,81 @@
+#include "progressrun.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+
+namespace ProgressRun {
+
+namespace {
+int g_showAfter = 1000;
+}
+
+void setShowAfter(int milliseconds)
+{
+    g_showAfter = milliseconds;
+}
+
+void run(QWidget* parent, const QString& label, bool cancellable, const Job& job)
+{
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    std::atomic<bool> cancel{false};
+    const DatabaseFiles::Progress progress = [&](qint64 d, qint64 t) {
+        done = d;
+        total = t;
+        return !cancel.load();
+    };
+
+    QProgressDialog dialog(label, QString(), 0, 1000, parent);
+    dialog.setObjectName(QStringLiteral("dlgProgress"));
+    dialog.setWindowTitle(QStringLiteral("Ranchly"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(INT_MAX); // shown by the timer below, not by its own guess
+    if (cancellable)
+        dialog.setCancelButtonText(QStringLiteral("&Cancel"));
+    QObject::connect(&dialog, &QProgressDialog::canceled, [&] {
+        if (cancellable)
+            cancel = true;
+        else
+            dialog.show(); // a job that cannot stop keeps its dialog
+    });
+    dialog.hide();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop loop;
+    QThread* thread = QThread::create([&] { job(progress); });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!dialog.isVisible() && clock.elapsed() >= g_showAfter && !thread->isFinished()) {
+            dialog.show();
+            loop.quit(); // on with user input: the window-modal dialog now guards the rest
+        }
+        const qint64 t = total.load();
+        dialog.setValue(t > 0 ? int(done.load() * 1000 / t) : 0);
+        if (cancel)
+            dialog.setLabelText(QStringLiteral("Stopping ..."));
+    });
+    tick.start(50);
+    thread->start();
+    // Until the dialog shows, clicks wait, so nothing starts twice.
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!thread->isFinished())
+        loop.exec();
+    thread->wait();
+    delete thread;
+    tick.stop();
+    dialog.hide();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace ProgressRun
