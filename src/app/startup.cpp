@@ -14,12 +14,22 @@
 
 mdimain* startProgram(int splashSeconds)
 {
-    const Database::Result opened = Database::open(AppContext::instance().dataFolder());
-    if (!opened.ok) {
-        MessageService::inform(opened.message, QStringLiteral("Ranchly - Database"),
-                               MessageService::Critical);
+    const QString title = QStringLiteral("Ranchly - Database");
+    Database::Result opened;
+    for (;;) {
+        opened = Database::open(AppContext::instance().dataFolder());
+        if (opened.ok)
+            break;
+        // A lock held by another program is let go sooner or later: the user may wait.
+        if (opened.problem == Database::Problem::Locked &&
+            MessageService::askRetryQuit(opened.message, title))
+            continue;
+        if (opened.problem != Database::Problem::Locked)
+            MessageService::inform(opened.message, title, MessageService::Critical);
         return nullptr;
     }
+    if (opened.readOnly)
+        MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int start = QTime::currentTime().msecsSinceStartOfDay() / 1000;
@@ -48,7 +58,7 @@ mdimain* startProgram(int splashSeconds)
     main->setAttribute(Qt::WA_DeleteOnClose);
     auto* home = new frmRanchly;
     main->showHome(home);
-    main->show();
+    main->showFirst();
     if (splash)
         splash->close();
     home->raise();
