@@ -352,6 +352,13 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
         6);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.location->isEnabled());
+    // The ticks stay and the caption stays true: trying again is one click.
+    QCOMPARE(win.list->tickedKeys(), herd.ids);
+    QCOMPARE(win.selectAll->text(), QStringLiteral("Deselect All Animals"));
+    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    MessageService::takeShown();
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 AND SellPrice = 4500000")), 5);
 }
 
 void TestRemoveNew::homeSummaryFollowsRemovalOnly()
