@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 SAMPLE_DIR ?= $(CURDIR)/sample-herd
 SAMPLE_ANIMALS ?= 5000
 SAMPLE_EVENTS ?= 50000
+# The sample tool refuses to write over an existing herd; SAMPLE_FLAGS=--replace allows it.
+SAMPLE_FLAGS ?=
 
 .PHONY: all deps build run test bench demo sample format clean
 
@@ -26,7 +28,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 sample: build
-	$(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
+	$(BUILD)/ranchly-sample $(SAMPLE_FLAGS) $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
 
 demo: build
 	@[ -f $(SAMPLE_DIR)/databases/Ranchly.mdb ] || $(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
