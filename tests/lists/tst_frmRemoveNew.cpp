@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -123,6 +124,7 @@ private slots:
     void messagesInTheirOrder();
     void captionResetOnLocationChangeNotOnApply();
     void failureInTheMiddleLeavesNothingChanged();
+    void soldDateLinesUpWithThePrice();
     void homeSummaryFollowsRemovalOnly();
     void navigationOpensTheWindow();
 };
@@ -359,6 +361,15 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
     QTest::mouseClick(win.apply, Qt::LeftButton);
     MessageService::takeShown();
     QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 AND SellPrice = 4500000")), 5);
+}
+
+void TestRemoveNew::soldDateLinesUpWithThePrice()
+{
+    Herd herd;
+    Window win;
+    auto* date = win.w.findChild<QLineEdit*>(QStringLiteral("txtSoldDate"));
+    QVERIFY(date->isVisible());
+    QCOMPARE(date->mapTo(&win.w, QPoint(0, 0)).x(), win.price->mapTo(&win.w, QPoint(0, 0)).x());
 }
 
 void TestRemoveNew::homeSummaryFollowsRemovalOnly()
