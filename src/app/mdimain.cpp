@@ -77,6 +77,9 @@ void mdimain::showFirst()
     // The title bar and borders come on top of the window's own size.
     const QSize frame = size() + QSize(16, 48);
     if (available.isValid() && !fitsIn(frame, available)) {
+        // Within the area even where the window manager does not maximise.
+        resize(available.size() - (frame - size()));
+        move(available.topLeft());
         showMaximized();
         return;
     }

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTextBrowser>
@@ -101,6 +102,7 @@ private slots:
         // The test screen (800 x 600) is too small: the window opens maximised.
         main.showFirst();
         QVERIFY(main.isMaximized());
+        QVERIFY(main.screen()->availableGeometry().contains(main.geometry()));
     }
 
     void f1ShowsTheHelpPages()

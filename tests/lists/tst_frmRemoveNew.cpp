@@ -367,7 +367,10 @@ void TestRemoveNew::soldDateLinesUpWithThePrice()
 {
     Herd herd;
     Window win;
-    auto* date = win.w.findChild<QLineEdit*>(QStringLiteral("txtSoldDate"));
+    // The picker or the box, whichever is showing.
+    QWidget* date = win.soldDate;
+    if (!date->isVisible())
+        date = win.w.findChild<QLineEdit*>(QStringLiteral("txtSoldDate"));
     QVERIFY(date->isVisible());
     QCOMPARE(date->mapTo(&win.w, QPoint(0, 0)).x(), win.price->mapTo(&win.w, QPoint(0, 0)).x());
 }

@@ -1,6 +1,7 @@
 #include "listorder.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -95,7 +96,12 @@ std::vector<quint32> collatedRanks(size_t n, const std::function<QByteArrayView(
     }
     std::vector<quint32>().swap(rows);
 
-    QCollator collator;
+    // The C locale has no collation of its own (Qt compares code points
+    // there and ignores the options): take the common rules instead.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::vector<quint32> byCollation(size_t(values.size()));
