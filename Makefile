@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 SAMPLE_DIR ?= $(CURDIR)/sample-herd
 SAMPLE_ANIMALS ?= 5000
 SAMPLE_EVENTS ?= 50000
+# The sample tool refuses to write over an existing herd; SAMPLE_FLAGS=--replace allows it.
+SAMPLE_FLAGS ?=
 
 .PHONY: all deps build run test package bench demo sample format clean
 
@@ -30,7 +32,7 @@ package: build
 	cmake --build $(BUILD) --target package
 
 sample: build
-	$(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
+	$(BUILD)/ranchly-sample $(SAMPLE_FLAGS) $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)
 
 demo: build
 	@[ -f $(SAMPLE_DIR)/databases/Ranchly.mdb ] || $(BUILD)/ranchly-sample $(SAMPLE_DIR) $(SAMPLE_ANIMALS) $(SAMPLE_EVENTS)

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,6 +61,16 @@ QList<ListColumn> eventColumns()
 
 QString g_file; // database file of the herd being measured
 
+// Resident memory of this process in MB, from /proc/self/statm.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
 void report(benchmark::State& state, double programMs, const QString& shellSql, int rows)
 {
     state.counters["rows"] = rows;
@@ -91,6 +102,9 @@ void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const 
     CheckedCattleList list(QStringLiteral("ListView1"));
     list.setColumns(columns);
     const int rows = list.fill(sql);
+    // Sorting keeps nothing beyond a few bytes a row: the memory after the
+    // sorts is the memory before them.
+    const double before = residentMb();
     QElapsedTimer timer;
     qint64 ns = 0;
     int runs = 0;
@@ -100,6 +114,8 @@ void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const 
         ns += timer.nsecsElapsed();
         ++runs;
     }
+    state.counters["RSS before MB"] = before;
+    state.counters["RSS after MB"] = residentMb();
     report(state, ns / 1e6 / runs, shellSql, rows);
 }
 
@@ -156,6 +172,22 @@ void registerHerd(const QString& label, const QString& folder, bool events)
         few);
     if (!events)
         return;
+    add(
+        label + "/sort sold by tag", folder,
+        [](benchmark::State& s) {
+            const QString sold = AnimalSql + " WHERE AnimalHeader.SoldCheckbox = 1";
+            sortBench(s, animalColumns(), sold + AnimalOrder, 0,
+                      sold + " ORDER BY AnimalHeader.Tag COLLATE NOCASE DESC");
+        },
+        few);
+    add(
+        label + "/sort sold by description", folder,
+        [](benchmark::State& s) {
+            const QString sold = AnimalSql + " WHERE AnimalHeader.SoldCheckbox = 1";
+            sortBench(s, animalColumns(), sold + AnimalOrder, 3,
+                      sold + " ORDER BY AnimalHeader.Description COLLATE NOCASE DESC");
+        },
+        few);
     add(
         label + "/fill events", folder,
         [](benchmark::State& s) { fillBench(s, eventColumns(), EventSql); }, 2);

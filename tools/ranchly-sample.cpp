@@ -1,4 +1,4 @@
-// Writes a realistic sample herd: ranchly-sample <data dir> <animals> <events>
+// Writes a realistic sample herd: ranchly-sample [--replace] <data dir> <animals> <events>
 #include "db/database.h"
 
 #include <QCoreApplication>
@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,14 +34,28 @@ bool run(QSqlQuery& q, const char* what)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: ranchly-sample <data dir> <animals> <events>\n");
+    QStringList args;
+    bool replace = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--replace"))
+            replace = true;
+        else
+            args << arg;
+    }
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: ranchly-sample [--replace] <data dir> <animals> <events>\n");
         return 2;
     }
-    const QString dataDir = QString::fromLocal8Bit(argv[1]);
+    const QString dataDir = args[0];
+    if (dataDir.trimmed().isEmpty()) {
+        std::fprintf(stderr, "ranchly-sample: the data folder is empty; name the folder that is "
+                             "to hold databases/Ranchly.mdb\n");
+        return 2;
+    }
     bool okA = false, okE = false;
-    const qint64 animals = QString::fromLocal8Bit(argv[2]).toLongLong(&okA);
-    const qint64 events = QString::fromLocal8Bit(argv[3]).toLongLong(&okE);
+    const qint64 animals = args[1].toLongLong(&okA);
+    const qint64 events = args[2].toLongLong(&okE);
     if (!okA || !okE || animals < 1 || events < 0) {
         std::fprintf(stderr, "ranchly-sample: <animals> must be a whole number above 0 and "
                              "<events> one of 0 or more\n");
@@ -51,9 +66,30 @@ int main(int argc, char* argv[])
     timer.start();
     const QString path = Database::pathFor(dataDir);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        std::fprintf(stderr, "ranchly-sample: cannot replace %s\n", qPrintable(path));
-        return 1;
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        // Whatever is there may be a real herd or another program's file.
+        if (!replace) {
+            std::fprintf(stderr,
+                         "ranchly-sample: %s already exists; nothing was changed. Give --replace "
+                         "to write a sample herd in its place.\n",
+                         qPrintable(QDir::toNativeSeparators(path)));
+            return 1;
+        }
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0)) {
+            std::fprintf(stderr,
+                         "ranchly-sample: %s is open in Ranchly; nothing was changed. Close the "
+                         "program first.\n",
+                         qPrintable(QDir::toNativeSeparators(path)));
+            return 1;
+        }
+        lock.unlock();
+        if (!QFile::remove(path)) {
+            std::fprintf(stderr, "ranchly-sample: cannot replace %s\n", qPrintable(path));
+            return 1;
+        }
     }
     const Database::Result opened = Database::open(dataDir);
     if (!opened.ok) {

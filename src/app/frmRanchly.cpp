@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "navigation.h"
 #include "navigationicons.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/navigationbar.h"
 
 #include <QApplication>
@@ -26,9 +27,10 @@ const QColor HeaderText(237, 234, 224);
 // Relative widths of the nine summary columns; a count column is 1.
 constexpr double ColumnShare[9] = {2.5, 1.0, 1.0, 1.15, 1.0, 1.0, 1.0, 0.4, 1.33};
 
-QLabel* headerLabel(const QString& name, int points, bool bold, QWidget* parent)
+// A long ranch name or city is cut short with a tooltip, never widening the screen.
+ElidedLabel* headerLabel(const QString& name, int points, bool bold, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new ElidedLabel(parent);
     label->setObjectName(name);
     QFont f = label->font();
     f.setPointSize(points);
@@ -61,9 +63,10 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     m_city = headerLabel(QStringLiteral("lblCity"), 12, false, this);
     m_city->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_state = headerLabel(QStringLiteral("lblState"), 12, false, this);
-    m_farmName->setAccessibleName(tr("Ranch name"));
-    m_city->setAccessibleName(tr("City"));
-    m_state->setAccessibleName(tr("State"));
+    // A screen reader says the text itself, and what it is as the description.
+    m_farmName->setAccessibleDescription(tr("Ranch name"));
+    m_city->setAccessibleDescription(tr("City"));
+    m_state->setAccessibleDescription(tr("State"));
     auto* header = new QHBoxLayout;
     header->addWidget(m_farmName, 3);
     header->addWidget(m_city, 2);
@@ -156,6 +159,9 @@ void frmRanchly::BuildListView()
                              QStringLiteral("Bulls"), QStringLiteral("Heifers"),
                              QStringLiteral("Steers"), QStringLiteral("Calves"),
                              QStringLiteral("Total"), QString(), QStringLiteral("AI/Leased")});
+    // Count headings stand over their right-aligned numbers.
+    for (int c = 1; c < 9; ++c)
+        m_list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
     m_list->setUniformRowHeights(true);

@@ -6,7 +6,7 @@
 
 class NavigationBar;
 class QGroupBox;
-class QLabel;
+class ElidedLabel;
 class QTreeWidget;
 
 // The home screen: farm header, navigation bar and herd summary.
@@ -42,9 +42,9 @@ private:
     void fitColumns();
 
     DataSource m_header;
-    QLabel* m_farmName = nullptr;
-    QLabel* m_city = nullptr;
-    QLabel* m_state = nullptr;
+    ElidedLabel* m_farmName = nullptr;
+    ElidedLabel* m_city = nullptr;
+    ElidedLabel* m_state = nullptr;
     NavigationBar* m_nav = nullptr;
     QGroupBox* m_frame = nullptr;
     QTreeWidget* m_list = nullptr;

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 
 mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
 {
@@ -57,9 +58,38 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
 
 void mdimain::showAbout()
 {
+    if (m_about && m_about->isVisible()) {
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
     // Not modal: the main window stays usable while the box is open.
-    auto* box = new frmAbout(nullptr);
-    box->show();
+    m_about = new frmAbout(nullptr);
+    m_about->show();
+}
+
+bool mdimain::fitsIn(const QSize& frame, const QRect& available)
+{
+    return frame.width() <= available.width() && frame.height() <= available.height();
+}
+
+void mdimain::showFirst()
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = s ? s->availableGeometry() : QRect();
+    // The title bar and borders come on top of the window's own size.
+    const QSize frame = size() + QSize(16, 48);
+    if (available.isValid() && !fitsIn(frame, available)) {
+        // Within the area even where the window manager does not maximise.
+        resize(available.size() - (frame - size()));
+        move(available.topLeft());
+        showMaximized();
+        return;
+    }
+    if (available.isValid())
+        move(available.topLeft() + QPoint((available.width() - frame.width()) / 2,
+                                          (available.height() - frame.height()) / 2));
+    show();
 }
 
 void mdimain::openBackup()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QMdiArea;
 class QMdiSubWindow;
+class frmAbout;
 class frmRanchly;
 
 // The main window: a multiple-document frame around the home screen, with
@@ -19,11 +21,18 @@ public:
     void closeHome();
     QMdiArea* mdiArea() const { return m_area; }
 
-private:
+    // Shows the window for the first time: at its usual size where that fits
+    // the screen's available area, maximised where it does not.
+    void showFirst();
+    static bool fitsIn(const QSize& frame, const QRect& available);
+
+    // Opens the About box, or brings the open one forward.
     void showAbout();
     void openBackup();
     void openRestore();
 
+private:
     QMdiArea* m_area = nullptr;
+    QPointer<frmAbout> m_about;
     QMdiSubWindow* m_homeWindow = nullptr;
 };

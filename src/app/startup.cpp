@@ -17,20 +17,30 @@
 
 mdimain* startProgram(int splashSeconds)
 {
+    const QString title = QStringLiteral("Ranchly - Database");
     const QString dataFolder = AppContext::instance().dataFolder();
     if (dataFolder.isEmpty()) {
         MessageService::inform(
             QStringLiteral("Your data folder cannot be found, so the herd database has no place. "
                            "Set RANCHLY_DATA_DIR to the folder that is to hold the herd."),
-            QStringLiteral("Ranchly - Database"), MessageService::Critical);
+            title, MessageService::Critical);
         return nullptr;
     }
-    const Database::Result opened = Database::open(dataFolder);
-    if (!opened.ok) {
-        MessageService::inform(opened.message, QStringLiteral("Ranchly - Database"),
-                               MessageService::Critical);
+    Database::Result opened;
+    for (;;) {
+        opened = Database::open(dataFolder);
+        if (opened.ok)
+            break;
+        // A lock held by another program is let go sooner or later: the user may wait.
+        if (opened.problem == Database::Problem::Locked &&
+            MessageService::askRetryQuit(opened.message, title))
+            continue;
+        if (opened.problem != Database::Problem::Locked)
+            MessageService::inform(opened.message, title, MessageService::Critical);
         return nullptr;
     }
+    if (opened.readOnly)
+        MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int start = QTime::currentTime().msecsSinceStartOfDay() / 1000;
@@ -59,7 +69,7 @@ mdimain* startProgram(int splashSeconds)
     main->setAttribute(Qt::WA_DeleteOnClose);
     auto* home = new frmRanchly;
     main->showHome(home);
-    main->show();
+    main->showFirst();
     if (splash)
         splash->close();
     home->raise();

@@ -4,20 +4,57 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QUuid>
+
+#include <memory>
 
 const char* const Database::ConnectionName = "ranchly";
 
 namespace {
 
 QString g_currentPath;
+int g_busyTimeout = 5000;
+// Held while the herd is open, so that a second copy of the program keeps off it.
+std::unique_ptr<QLockFile> g_lock;
 
-Database::Result failure(const QString& message)
+Database::Result failure(const QString& message,
+                         Database::Problem problem = Database::Problem::Other)
 {
-    return {false, message};
+    Database::Result r;
+    r.message = message;
+    r.problem = problem;
+    return r;
+}
+
+QString busyOption()
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout);
+}
+
+// SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
+bool isBusy(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == 5 || code == 6);
+}
+
+QString engineWords(const QSqlError& e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+Database::Result inUse(const QString& path, const QSqlError& e)
+{
+    return failure(QStringLiteral("The herd file %1 is in use by another program (%2).\n\n"
+                                  "Close that program, then choose Retry; or choose Quit.")
+                       .arg(QDir::toNativeSeparators(path), engineWords(e)),
+                   Database::Problem::Locked);
 }
 
 QString notRanchly(const QString& path, const QString& why)
@@ -44,10 +81,10 @@ template <typename Fn> Database::Result withReadOnly(const QString& path, Fn fn)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyOption());
         if (!db.open())
             result = failure(notRanchly(
-                path, QStringLiteral("it cannot be opened (%1)").arg(db.lastError().text())));
+                path, QStringLiteral("it cannot be opened (%1)").arg(engineWords(db.lastError()))));
         else
             result = fn(db);
         db.close();
@@ -56,7 +93,106 @@ template <typename Fn> Database::Result withReadOnly(const QString& path, Fn fn)
     return result;
 }
 
+bool isRanchlyHeader(const QByteArray& header)
+{
+    return header.size() >= 100 && header.startsWith(QByteArray("SQLite format 3\0", 16)) &&
+           bigEndian(header, 68, 4) == quint32(Database::ApplicationId);
+}
+
+// A program stopped in the middle of a write leaves SQLite's rollback journal
+// beside the file; the first connection that may write rolls it back. A
+// read-only check would fail on such a file, so a herd file with a journal is
+// opened for writing once before it is checked.
+Database::Result recoverJournal(const QString& path)
+{
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
+        return {true, {}};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !isRanchlyHeader(file.read(100)))
+        return {true, {}}; // not ours: the check says why, and nothing is written
+    file.close();
+
+    const QString name =
+        QStringLiteral("ranchly-recover-") + QUuid::createUuid().toString(QUuid::Id128);
+    Database::Result result{true, {}};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(busyOption());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                const QSqlError e = q.lastError();
+                bool ok = false;
+                const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
+                if (isBusy(e))
+                    result = inUse(path, e);
+                else if (ok && code == 8) // SQLITE_READONLY
+                    result = failure(
+                        QStringLiteral(
+                            "The herd file %1 holds a change that was cut off when a program "
+                            "stopped, and it cannot be put right because the file cannot be "
+                            "written to (%2).\n\nMake the file and its folder writable, then "
+                            "start Ranchly again. Nothing was written to it.")
+                            .arg(QDir::toNativeSeparators(path), engineWords(e)));
+                // Anything else: the check that follows reports it.
+            }
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+// Empty when the file can be written, else why not.
+QString whyReadOnly(const QString& path)
+{
+    const QFileInfo file(path);
+    const QStorageInfo storage(file.absolutePath());
+    if (storage.isValid() && storage.isReadOnly())
+        return QStringLiteral("the disk it is on is read-only");
+    if (!file.isWritable())
+        return QStringLiteral("the file is read-only");
+    if (!QFileInfo(file.absolutePath()).isWritable())
+        return QStringLiteral("its folder cannot be written to");
+    return {};
+}
+
+// One herd, one running program. A lock left by a program that is no longer
+// running is taken over.
+Database::Result takeLock(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        g_lock = std::move(lock);
+        return {true, {}};
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        return {true, {}}; // no lock can be made here (a read-only folder): nothing can be saved
+    qint64 pid = 0;
+    QString host, app;
+    lock->getLockInfo(&pid, &host, &app);
+    return failure(QStringLiteral("The herd %1 is open in another copy of Ranchly (process %2 on "
+                                  "%3).\n\nUse that copy, or close it and start Ranchly again.")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(pid)
+                       .arg(host.isEmpty() ? QStringLiteral("this computer") : host),
+                   Database::Problem::OpenElsewhere);
+}
+
 } // namespace
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    g_busyTimeout = milliseconds;
+}
+
+int Database::busyTimeout()
+{
+    return g_busyTimeout;
+}
 
 QString Database::pathFor(const QString& dataFolder)
 {
@@ -91,13 +227,18 @@ Database::Result Database::inspect(const QString& path)
 
     return withReadOnly(path, [&](QSqlDatabase& db) -> Result {
         QSqlQuery q(db);
+        auto unreadable = [&] {
+            const QSqlError e = q.lastError();
+            if (isBusy(e))
+                return inUse(path, e);
+            return failure(
+                notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(engineWords(e))));
+        };
         if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-            return failure(notRanchly(
-                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return unreadable();
         const int appId = q.value(0).toInt();
         if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-            return failure(notRanchly(
-                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return unreadable();
         const int version = q.value(0).toInt();
         if (appId != ApplicationId)
             return failure(notRanchly(path, QStringLiteral("it is a database of another program")));
@@ -110,8 +251,7 @@ Database::Result Database::inspect(const QString& path)
                     .arg(version)
                     .arg(SchemaVersion));
         if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_master")))
-            return failure(notRanchly(
-                path, QStringLiteral("the file is damaged (%1)").arg(q.lastError().text())));
+            return unreadable();
         QSet<QString> names;
         while (q.next())
             names.insert(q.value(1).toString().toLower());
@@ -194,22 +334,36 @@ Database::Result Database::openFile(const QString& path)
                 QStringLiteral(
                     "The folder %1 cannot be written to, so the herd database cannot be created.")
                     .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
+        Result locked = takeLock(path);
+        if (!locked.ok)
+            return locked;
         Result created = create(path);
-        if (!created.ok)
+        if (!created.ok) {
+            close();
             return created;
+        }
+    } else {
+        Result locked = takeLock(path);
+        if (!locked.ok)
+            return locked;
     }
-    Result checked = inspect(path);
-    if (!checked.ok)
+    Result checked = recoverJournal(path);
+    if (checked.ok)
+        checked = inspect(path);
+    if (!checked.ok) {
+        close();
         return checked;
+    }
 
     QSqlDatabase db =
         QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(ConnectionName));
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(busyOption());
     if (!db.open()) {
-        const QString err = db.lastError().text();
+        const QString err = engineWords(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        close();
         return failure(QStringLiteral("The database %1 cannot be opened: %2.")
                            .arg(QDir::toNativeSeparators(path), err));
     }
@@ -219,7 +373,17 @@ Database::Result Database::openFile(const QString& path)
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
     // Migrations of older files go here, each one step up, in one transaction.
     g_currentPath = path;
-    return {true, {}};
+    Result opened{true, {}};
+    const QString why = whyReadOnly(path);
+    if (!why.isEmpty()) {
+        opened.readOnly = true;
+        opened.readOnlyMessage =
+            QStringLiteral("The herd file %1 cannot be written to: %2.\n\nYou can look at the "
+                           "herd, but changes cannot be saved. To change it, make the file "
+                           "writable and start Ranchly again.")
+                .arg(QDir::toNativeSeparators(path), why);
+    }
+    return opened;
 }
 
 QSqlDatabase Database::connection()
@@ -246,5 +410,6 @@ void Database::close()
         }
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
     }
+    g_lock.reset();
     g_currentPath.clear();
 }

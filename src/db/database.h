@@ -9,9 +9,21 @@ public:
     static constexpr int SchemaVersion = 1;
     static constexpr int ApplicationId = 0x52414E43; // "RANC"
 
+    // Why a file could not be opened, where the answer differs.
+    enum class Problem {
+        None,
+        Other,        // not a herd, damaged, no place: the user is told and the program stops
+        Locked,       // another program holds the file locked: it may be tried again
+        OpenElsewhere // another copy of Ranchly has this herd open
+    };
+
     struct Result {
         bool ok = false;
         QString message; // what the user is told when !ok; names the file
+        Problem problem = Problem::None;
+        // Opened, but changes cannot be saved; readOnlyMessage says why.
+        bool readOnly = false;
+        QString readOnlyMessage;
     };
 
     // <dataFolder>/databases/Ranchly.mdb
@@ -29,6 +41,10 @@ public:
 
     // Writes a new, complete database at filePath (which must not exist).
     static Result create(const QString& filePath);
+
+    // How long a statement waits for another program's lock (5 s unless a test says less).
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
 
     static QSqlDatabase connection();
     static bool isOpen();

@@ -69,7 +69,9 @@ QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcom
                      const CheckedCattleList* list)
 {
     QString where;
-    if (outcome.failedAnimal != 0) {
+    if (outcome.fileProblem != DbError::FileProblem::None) {
+        where = DbError::fileProblemText(outcome.fileProblem, outcome.error);
+    } else if (outcome.failedAnimal != 0) {
         const int row = list->findKey(outcome.failedAnimal);
         where = row >= 0 ? QStringLiteral(
                                "The animal with tag \"%1\" (AnimalID %2) could not be stored: %3.")

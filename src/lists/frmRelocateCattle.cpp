@@ -144,9 +144,12 @@ void frmRelocateCattle::relocate()
         m_dcPasture->setEnabled(false);
         const CattleMoves::Outcome out =
             CattleMoves::relocate(ticked, m_dcPasture->currentData().toLongLong());
+        // A batch that failed was rolled back: the list still shows what is
+        // stored, and its ticks stay so that trying again is one click.
         if (!out.ok)
             failure = CattleMoveParts::batchFailure(QStringLiteral("moved"), out, m_list);
-        MooMove();
+        else
+            MooMove();
         m_dcPasture->setEnabled(true);
     }
     if (!failure.isEmpty()) {

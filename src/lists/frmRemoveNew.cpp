@@ -225,9 +225,12 @@ void frmRemoveNew::apply()
         const CattleMoveParts::WaitCursor wait;
         m_cmbPasture->setEnabled(false);
         const CattleMoves::Outcome out = CattleMoves::remove(ticked, order);
+        // A batch that failed was rolled back: the list still shows what is
+        // stored, and its ticks stay so that trying again is one click.
         if (!out.ok)
             failure = CattleMoveParts::batchFailure(QStringLiteral("removed"), out, m_list);
-        ViewCattle();
+        else
+            ViewCattle();
         m_cmbPasture->setEnabled(true);
     }
     if (!failure.isEmpty()) {

@@ -8,8 +8,10 @@
 #include "frmAddSire.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/limitedtext.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
@@ -42,7 +44,7 @@ QLineEdit* textBox(const QString& name, int maxLength, QWidget* parent)
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     if (maxLength > 0)
-        box->setMaxLength(maxLength);
+        LimitedText::install(box, maxLength);
     return box;
 }
 
@@ -56,9 +58,11 @@ QComboBox* dropDown(const QString& name, QWidget* parent)
     return combo;
 }
 
-QLabel* parentLabel(const QString& name, QWidget* parent)
+// A long description is cut short with a tooltip, so that it never squeezes
+// the Tag column beside it.
+QLabel* parentLabel(const QString& name, QWidget* parent, bool elide = false)
 {
-    auto* label = new QLabel(parent);
+    QLabel* label = elide ? new ElidedLabel(parent) : new QLabel(parent);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
@@ -177,7 +181,7 @@ void frmAddBorn::buildWindow()
         button->setObjectName(buttonName);
         button->setAutoDefault(false);
         tag = parentLabel(tagName, box);
-        desc = parentLabel(descName, box);
+        desc = parentLabel(descName, box, true);
         tag->setMinimumWidth(tag->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMM")));
         desc->setMinimumWidth(desc->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
         auto* tagHeading = new QLabel(QStringLiteral("Tag #"), box);

@@ -10,6 +10,7 @@
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/limitedtext.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
@@ -73,7 +74,7 @@ QLineEdit* lineEdit(const QString& name, int maxLength, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(maxLength);
+    LimitedText::install(e, maxLength);
     return e;
 }
 
@@ -237,12 +238,20 @@ void frmAllInfo::buildWindow()
         (*desc)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         *id = valueLabel(idName, box);
         g->addWidget(*button, 0, 0, 1, 2);
-        g->addWidget(new QLabel(QStringLiteral("Tag"), box), 1, 0);
+        // The captions keep their width however long a description runs.
+        auto captionLabel = [box](const QString& text) {
+            auto* label = new QLabel(text, box);
+            label->setMinimumWidth(label->sizeHint().width());
+            label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            return label;
+        };
+        g->addWidget(captionLabel(QStringLiteral("Tag")), 1, 0);
         g->addWidget(*tag, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("Description"), box), 2, 0, Qt::AlignTop);
+        g->addWidget(captionLabel(QStringLiteral("Description")), 2, 0, Qt::AlignTop);
         g->addWidget(*desc, 2, 1);
-        g->addWidget(new QLabel(idCaption, box), 3, 0);
+        g->addWidget(captionLabel(idCaption), 3, 0);
         g->addWidget(*id, 3, 1);
+        g->setColumnStretch(1, 1);
         blocks->addWidget(box);
         return box;
     };
@@ -445,6 +454,9 @@ bool frmAllInfo::detailcattle()
 
     m_txtSireId->setText(text(r.sireId));
     m_txtDamid->setText(text(r.damId));
+    // A value longer than its box shows its beginning, not its end.
+    for (QLineEdit* box : m_frmmain->findChildren<QLineEdit*>())
+        box->setCursorPosition(0);
     return true;
 }
 

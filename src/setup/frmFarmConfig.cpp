@@ -4,6 +4,7 @@
 
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
+#include "widgets/limitedtext.h"
 #include "widgets/messageservice.h"
 
 #include <QEvent>
@@ -62,9 +63,10 @@ frmFarmConfig::frmFarmConfig(QWidget* parent) : QDialog(parent)
         label->setObjectName(QStringLiteral("lblFarm%1").arg(i));
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("txtFarm%1").arg(i));
-        box->setMaxLength(Fields[i].limit);
+        LimitedText::install(box, Fields[i].limit);
         label->setBuddy(box);
         FocusColour::setBase(box, Colours::Window);
+        FocusColour::readableWhenDisabled(box);
         FocusColour::install(box);
         box->installEventFilter(this);
         labels << label;
@@ -141,8 +143,10 @@ frmFarmConfig::frmFarmConfig(QWidget* parent) : QDialog(parent)
 void frmFarmConfig::fillBoxes()
 {
     // A Null field shows as an empty box; a stored space stays a space.
-    for (int i = 0; i < BoxCount; ++i)
+    for (int i = 0; i < BoxCount; ++i) {
         m_boxes[i]->setText(m_source.value(QString::fromLatin1(Fields[i].field)).toString());
+        m_boxes[i]->setCursorPosition(0); // a long value shows its beginning
+    }
 }
 
 void frmFarmConfig::setEditing(bool editing)

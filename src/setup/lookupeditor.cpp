@@ -2,6 +2,7 @@
 
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
+#include "widgets/limitedtext.h"
 #include "widgets/messageservice.h"
 
 #include <QEvent>
@@ -57,7 +58,7 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
     nameLabel->setObjectName(QStringLiteral("lblName"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txtName"));
-    m_name->setMaxLength(30);
+    LimitedText::install(m_name, 30);
     nameLabel->setBuddy(m_name);
 
     auto* descLabel = new QLabel(texts.descLabel, this);
@@ -68,27 +69,16 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
         m_descText->setTabChangesFocus(true);
         m_descText->setFixedHeight(m_descText->fontMetrics().lineSpacing() * 4 + 12);
         // A plain text box has no length limit of its own.
-        connect(m_descText, &QPlainTextEdit::textChanged, this, [this] {
-            const QString text = m_descText->toPlainText();
-            if (text.size() <= m_texts.descLimit)
-                return;
-            // Drop what was just typed or pasted beyond the limit: the
-            // characters before the cursor.
-            const int excess = int(text.size()) - m_texts.descLimit;
-            const int pos = std::max(excess, m_descText->textCursor().position());
-            const QSignalBlocker block(m_descText);
-            m_descText->setPlainText(text.left(pos - excess) + text.mid(pos));
-            QTextCursor cursor = m_descText->textCursor();
-            cursor.setPosition(pos - excess);
-            m_descText->setTextCursor(cursor);
-        });
+        LimitedText::install(m_descText, m_texts.descLimit);
         m_desc = m_descText;
     } else {
         m_descLine = new QLineEdit(this);
-        m_descLine->setMaxLength(texts.descLimit);
+        LimitedText::install(m_descLine, texts.descLimit);
         m_desc = m_descLine;
     }
     m_desc->setObjectName(QStringLiteral("txtDescription"));
+    FocusColour::readableWhenDisabled(m_name);
+    FocusColour::readableWhenDisabled(m_desc);
     descLabel->setBuddy(m_desc);
     for (QWidget* box : {static_cast<QWidget*>(m_name), m_desc})
         box->installEventFilter(this);

@@ -245,11 +245,12 @@ void CheckedListModel::sortRows()
         sortBy([&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
         break;
     }
-    case ListColumn::Text:
-        sortBy([&](int a, int b) {
-            return ListOrder::compareText(cell(a, column), cell(b, column)) < 0;
-        });
+    case ListColumn::Text: {
+        const std::vector<quint32> ranks =
+            ListOrder::collatedRanks(n, [&](size_t r) { return cell(int(r), column); });
+        sortBy([&](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
         break;
+    }
     }
 }
 
@@ -345,9 +346,15 @@ CheckedCattleList::CheckedCattleList(const QString& objectName, QWidget* parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setStretchLastSection(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             &CheckedCattleList::clickHeading);
+    // The last column follows the list's width; any other resized outside
+    // fitColumns() was sized by the user.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting && column < horizontalHeader()->count() - 1)
+            m_userSized = true;
+    });
     connect(m_model, &CheckedListModel::tickChanged, this, &CheckedCattleList::tickChanged);
 }
 
@@ -370,9 +377,38 @@ void CheckedCattleList::setColumns(const QList<ListColumn>& columns)
     horizontalHeader()->setSortIndicatorShown(m_model->sortColumn() >= 0);
     if (m_model->sortColumn() >= 0)
         horizontalHeader()->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
-    for (int i = 0; i < columns.size(); ++i)
-        setColumnWidth(i, columns[i].width > 0 ? columns[i].width
-                                               : horizontalHeader()->defaultSectionSize());
+    m_givenWidths.clear();
+    for (const ListColumn& c : columns)
+        m_givenWidths << (c.width > 0 ? c.width : horizontalHeader()->defaultSectionSize());
+    m_userSized = false;
+    fitColumns();
+}
+
+void CheckedCattleList::fitColumns()
+{
+    const int count = int(m_givenWidths.size());
+    if (count == 0 || m_userSized)
+        return;
+    int total = 0;
+    for (int w : m_givenWidths)
+        total += w;
+    const int room = viewport()->width();
+    // No column narrower than its heading.
+    const QFontMetrics fm(horizontalHeader()->font());
+    const double scale = (room > 0 && total > room) ? double(room) / total : 1.0;
+    m_fitting = true;
+    for (int i = 0; i < count; ++i) {
+        const QString heading = m_model->headerData(i, Qt::Horizontal).toString();
+        const int least = fm.horizontalAdvance(heading) + 16;
+        setColumnWidth(i, std::max(least, int(m_givenWidths[i] * scale)));
+    }
+    m_fitting = false;
+}
+
+void CheckedCattleList::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
 }
 
 void CheckedCattleList::setKeyColumn(int column)

@@ -162,13 +162,22 @@ signals:
     // The user ticked or cleared a row's box.
     void tickChanged(int row, bool ticked);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void afterFill();
     void selectMarkedRow();
+    // The columns at their given widths, narrowed together where they would
+    // not fit the list; the last one takes any room left.
+    void fitColumns();
 
     CheckedListModel* m_model;
     QString m_error;
     bool m_keyColumnSet = false;
+    QList<int> m_givenWidths;
+    bool m_fitting = false;
+    bool m_userSized = false; // a column the user has sized stays as it is
 };
 
 // The "Select All Animals" toggle shared by the lists with that button.

@@ -35,8 +35,10 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
     const int width = m_picker->sizeHint().width();
     m_box->setFixedWidth(width);
     m_picker->setFixedWidth(width);
-    layout->addWidget(m_box, 1);
-    layout->addWidget(m_picker, 1);
+    // Both at the left edge: any room to spare goes after them, so the box
+    // lines up with the boxes above and below it.
+    layout->addWidget(m_box);
+    layout->addWidget(m_picker);
 
     if (!clearName.isEmpty()) {
         m_clear = new QPushButton(QStringLiteral("CLR"), this);
@@ -48,6 +50,7 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
         connect(m_clear, &QPushButton::clicked, this, &DateBox::clearAndMoveOn);
         layout->addWidget(m_clear);
     }
+    layout->addStretch(1);
     setFocusPolicy(Qt::NoFocus);
 }
 

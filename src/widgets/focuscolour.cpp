@@ -36,6 +36,14 @@ void FocusColour::setBase(QWidget* widget, const QColor& colour)
     widget->setPalette(p);
 }
 
+void FocusColour::readableWhenDisabled(QWidget* widget)
+{
+    QPalette p = widget->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText})
+        p.setColor(QPalette::Disabled, role, QColor(20, 20, 20));
+    widget->setPalette(p);
+}
+
 bool FocusColour::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)

@@ -23,6 +23,9 @@ public:
     static void setBackground(QWidget* widget, const QColor& colour);
     // Paints a widget's base (entry area) colour.
     static void setBase(QWidget* widget, const QColor& colour);
+    // A box that is disabled while the user only looks keeps dark, readable
+    // text on its colour instead of the pale grey of a disabled box.
+    static void readableWhenDisabled(QWidget* widget);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "messageservice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QQueue>
 
@@ -9,10 +10,32 @@ QQueue<QMessageBox::StandardButton> g_answers;
 QList<MessageService::Shown> g_shown;
 } // namespace
 
+namespace {
+QMessageBox::StandardButton showBox(const QString& text, const QString& title,
+                                    QMessageBox::StandardButtons buttons, MessageService::Icon icon,
+                                    QWidget* parent, bool closeIsQuit);
+}
+
 QMessageBox::StandardButton MessageService::show(const QString& text, const QString& title,
                                                  QMessageBox::StandardButtons buttons, Icon icon,
                                                  QWidget* parent)
 {
+    return showBox(text, title, buttons, icon, parent, false);
+}
+
+bool MessageService::askRetryQuit(const QString& text, const QString& title, Icon icon,
+                                  QWidget* parent)
+{
+    return showBox(text, title, QMessageBox::Retry | QMessageBox::Close, icon, parent, true) ==
+           QMessageBox::Retry;
+}
+
+namespace {
+QMessageBox::StandardButton showBox(const QString& text, const QString& title,
+                                    QMessageBox::StandardButtons buttons, MessageService::Icon icon,
+                                    QWidget* parent, bool closeIsQuit)
+{
+    using MS = MessageService;
     if (g_recording) {
         g_shown.append({text, title, buttons, icon});
         if (!g_answers.isEmpty())
@@ -25,24 +48,27 @@ QMessageBox::StandardButton MessageService::show(const QString& text, const QStr
     box.setText(text);
     box.setWindowTitle(title);
     box.setStandardButtons(buttons);
+    if (closeIsQuit)
+        box.button(QMessageBox::Close)->setText(QStringLiteral("&Quit"));
     switch (icon) {
-    case Information:
+    case MS::Information:
         box.setIcon(QMessageBox::Information);
         break;
-    case Warning:
+    case MS::Warning:
         box.setIcon(QMessageBox::Warning);
         break;
-    case Critical:
+    case MS::Critical:
         box.setIcon(QMessageBox::Critical);
         break;
-    case Question:
+    case MS::Question:
         box.setIcon(QMessageBox::Question);
         break;
-    case NoIcon:
+    case MS::NoIcon:
         break;
     }
     return QMessageBox::StandardButton(box.exec());
 }
+} // namespace
 
 void MessageService::inform(const QString& text, const QString& title, Icon icon, QWidget* parent)
 {

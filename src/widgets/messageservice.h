@@ -23,6 +23,10 @@ public:
     static bool askYesNo(const QString& text, const QString& title = QStringLiteral("Ranchly"),
                          Icon icon = Question, QWidget* parent = nullptr);
 
+    // A Retry / Quit question; true for Retry. Recorded with the buttons Retry | Close.
+    static bool askRetryQuit(const QString& text, const QString& title = QStringLiteral("Ranchly"),
+                             Icon icon = Warning, QWidget* parent = nullptr);
+
     // A read of the herd file failed: says so with the engine's words and
     // what to do, so that a failed read never passes for an empty list.
     static void readFailed(const QString& engineWords, QWidget* parent = nullptr);

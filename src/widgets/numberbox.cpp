@@ -1,7 +1,10 @@
 #include "numberbox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 NumberBox::NumberBox(const QString& objectName, const QString& displayFormat, int maxLength,
@@ -100,23 +103,27 @@ void NumberBox::showDisplayForm()
 
 void NumberBox::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace) {
+    // Only what would put characters into the box is filtered: moving,
+    // selecting, deleting and the editing shortcuts work as in any text box.
+    const QString text = event->text();
+    const bool typing =
+        !text.isEmpty() && text[0].isPrint() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    QString inserted;
+    if (typing)
+        inserted = text;
+    else if (event->matches(QKeySequence::Paste))
+        inserted = QGuiApplication::clipboard()->text();
+    else {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const QString text = event->text();
-    const bool accepted =
-        text.size() == 1 &&
-        ((text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) ||
-         text[0] == QLatin1Char('.')) &&
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (!accepted) {
+    const bool numberKeys = std::all_of(inserted.begin(), inserted.end(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+    });
+    if (inserted.isEmpty() || !numberKeys ||
+        QLineEdit::text().size() - selectedText().size() + inserted.size() > m_maxLength) {
         event->accept(); // dropped
-        return;
-    }
-    if (QLineEdit::text().size() - selectedText().size() >= m_maxLength) {
-        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);

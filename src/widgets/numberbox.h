@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <optional>
 
-// A number entry box. Takes only the digits, ".", Backspace and Enter (other
-// keys are dropped, Tab still moves on); shows its value with a display
-// format such as "#,##0" or "$#,##0.00;($#,##0.00)" while it does not have
-// the focus, and the text as typed while it has.
+// A number entry box. Takes only the digits and "." as typed characters (other
+// characters are dropped; moving, selecting, deleting and Ctrl+A work as usual); shows its value
+// with a display format such as "#,##0" or "$#,##0.00;($#,##0.00)" while it does not have the
+// focus, and the text as typed while it has.
 //
 // The typed text may still be malformed ("1.2.3"): value() then gives
 // nothing and says why, so a window can refuse it at Save.

@@ -2,13 +2,16 @@
 #include "app/navigation.h"
 #include "db/datasource.h"
 #include "testsupport.h"
+#include "widgets/elidedlabel.h"
 #include "widgets/navigationbar.h"
 #include "widgets/windowopener.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -115,6 +118,109 @@ private slots:
         home.frmReload();
         QCOMPARE(home.findChild<QLabel*>("lblFarmName")->text(), QStringLiteral("Lazy T"));
         QCOMPARE(home.findChild<QLabel*>("lblCity")->text(), QStringLiteral("Dillon"));
+
+        // A screen reader hears the text, and what it is as the description.
+        const struct {
+            const char* name;
+            QString text;
+            QString role;
+        } labels[] = {{"lblFarmName", "Lazy T", "Ranch name"},
+                      {"lblCity", "Dillon", "City"},
+                      {"lblState", "MT", "State"}};
+        for (const auto& l : labels) {
+            QAccessibleInterface* a =
+                QAccessible::queryAccessibleInterface(home.findChild<QLabel*>(l.name));
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), l.text);
+            QCOMPARE(a->text(QAccessible::Description), l.role);
+        }
+    }
+
+    // A 50-character ranch name or city never makes the home screen wider
+    // than the window: it is cut short with the whole text as a tooltip.
+    void longNamesElideWithinTheWindow()
+    {
+        TestHerd herd;
+        const QString name = QStringLiteral("The Very Long Name of a Ranch Somewhere Out West X");
+        const QString city = QStringLiteral("Llanfairpwllgwyngyll on the Far Side of the Hill Y");
+        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = ?, City = ?, "
+                                       "State = ?"),
+                        {name, city, "MT"}));
+        frmRanchly home;
+        home.resize(1000, 700);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        QVERIFY2(home.minimumSizeHint().width() <= 1000,
+                 qPrintable(QString::number(home.minimumSizeHint().width())));
+        QCOMPARE(home.width(), 1000);
+        auto* farm = home.findChild<ElidedLabel*>("lblFarmName");
+        auto* town = home.findChild<ElidedLabel*>("lblCity");
+        QCOMPARE(farm->text(), name);
+        QVERIFY(farm->geometry().right() < town->geometry().left());
+        QVERIFY(town->geometry().right() <= home.width());
+        for (ElidedLabel* l : {farm, town}) {
+            QVERIFY(l->isElided());
+            QVERIFY(l->shownText().endsWith(QChar(0x2026)));
+            QCOMPARE(l->toolTip(), l->text());
+        }
+        // Where there is room, the whole text and no tooltip.
+        home.frmReload();
+        QVERIFY(execSql("UPDATE Farm_Information SET Farm_Name = 'Bar K'"));
+        home.frmReload();
+        QVERIFY(!farm->isElided());
+        QCOMPARE(farm->toolTip(), QString());
+    }
+
+    // Each count heading stands over its right-aligned numbers.
+    void countHeadingsAlignWithTheirNumbers()
+    {
+        TestHerd herd;
+        frmRanchly home;
+        QTreeWidget* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        // The Location heading stays at the left, as its names do.
+        QVERIFY(!(list->headerItem()->textAlignment(0) & Qt::AlignRight));
+        for (int c = 1; c < 9; ++c)
+            QCOMPARE(list->headerItem()->textAlignment(c) & Qt::AlignHorizontal_Mask,
+                     int(Qt::AlignRight));
+    }
+
+    // Captions on as few lines as the width allows, icons in one column, and
+    // at the default size no item half hidden; greyed items are reported disabled.
+    void navigationItemsStandInOneColumn()
+    {
+        TestHerd herd;
+        frmRanchly home;
+        home.resize(1100, 700);
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        NavigationBar* nav = home.findChild<NavigationBar*>();
+        for (const QString& group : nav->groups()) {
+            nav->openGroup(group);
+            QListWidget* list = nav->groupList(group);
+            QTRY_VERIFY(list->isVisible());
+            const int lineHeight = list->fontMetrics().lineSpacing();
+            int left = -1;
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect r = list->visualItemRect(list->item(i));
+                if (left < 0)
+                    left = r.left();
+                QCOMPARE(r.left(), left);
+                // One line of caption beside a 32-pixel icon.
+                QVERIFY2(r.height() <= std::max(32, lineHeight) + 8,
+                         qPrintable(list->item(i)->text()));
+                QVERIFY2(r.bottom() <= list->viewport()->height() ||
+                             list->verticalScrollBar()->maximum() > 0,
+                         qPrintable(list->item(i)->text()));
+            }
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(list);
+            for (int i = 0; i < list->count(); ++i) {
+                QAccessibleInterface* cell = a->child(i);
+                QVERIFY(cell);
+                QCOMPARE(cell->text(QAccessible::Name), list->item(i)->text());
+                QCOMPARE(bool(cell->state().disabled),
+                         !(list->item(i)->flags() & Qt::ItemIsEnabled));
+            }
+        }
     }
 
     void summaryListFollowsReload()

@@ -9,10 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -55,7 +59,50 @@ private slots:
                 about = w;
         QVERIFY(about);
         QVERIFY(!about->isModal());
+        // A second choice brings the open box forward instead of a second one.
+        main.findChild<QAction*>("mnuAbout")->trigger();
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            open += w->objectName() == "frmAbout" && w->isVisible();
+        QCOMPARE(open, 1);
         about->close();
+        auto aboutOpen = [] {
+            const QWidgetList all = QApplication::topLevelWidgets();
+            return std::any_of(all.cbegin(), all.cend(), [](QWidget* w) {
+                return w->objectName() == "frmAbout" && w->isVisible();
+            });
+        };
+        QTRY_VERIFY(!aboutOpen());
+        // Once closed, it opens again.
+        main.findChild<QAction*>("mnuAbout")->trigger();
+        QPointer<QWidget> again;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmAbout" && w->isVisible())
+                again = w;
+        QVERIFY(again);
+        again->close();
+    }
+
+    // The first size keeps to the screen's available area.
+    void firstSizeFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("1280 x 1024") << QRect(0, 0, 1280, 1024 - 40) << true;
+        QTest::newRow("1024 x 768") << QRect(0, 0, 1024, 768 - 40) << false;
+        QTest::newRow("1366 x 768") << QRect(0, 0, 1366, 768 - 30) << false;
+        QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1080 - 48) << true;
+    }
+    void firstSizeFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(bool, fits);
+        mdimain main;
+        QCOMPARE(mdimain::fitsIn(main.size() + QSize(16, 48), available), fits);
+        // The test screen (800 x 600) is too small: the window opens maximised.
+        main.showFirst();
+        QVERIFY(main.isMaximized());
+        QVERIFY(main.screen()->availableGeometry().contains(main.geometry()));
     }
 
     void f1ShowsTheHelpPages()
@@ -114,6 +161,56 @@ private slots:
         QTRY_VERIFY(!home);
         QVERIFY(Database::isOpen());
         Q_UNUSED(folder);
+    }
+
+    // Another program's lock may be waited out; a second copy of Ranchly is told and stops.
+    void startProcedureTellsLockedAndOpenElsewhere()
+    {
+        TestHerd herd;
+        const QString path = QDir::toNativeSeparators(herd.databasePath());
+        Database::close();
+        {
+            QLockFile other(herd.databasePath() + ".lock");
+            QVERIFY(other.tryLock(0));
+            QVERIFY(!startProgram(0));
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].title, QStringLiteral("Ranchly - Database"));
+            QCOMPARE(shown[0].text,
+                     QStringLiteral("The herd %1 is open in another copy of Ranchly (process %2 on "
+                                    "%3).\n\nUse that copy, or close it and start Ranchly again.")
+                         .arg(path)
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QSysInfo::machineHostName()));
+        }
+
+        Database::setBusyTimeout(50);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(herd.databasePath());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('x')"));
+            // Retry tries again; Quit stops.
+            MessageService::queueAnswer(QMessageBox::Retry);
+            MessageService::queueAnswer(QMessageBox::Close);
+            QVERIFY(!startProgram(0));
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 2);
+            for (const auto& m : shown) {
+                QCOMPARE(m.text, QStringLiteral("The herd file %1 is in use by another program "
+                                                "(database is locked).\n\nClose that program, "
+                                                "then choose Retry; or choose Quit.")
+                                     .arg(path));
+                QCOMPARE(m.buttons, QMessageBox::Retry | QMessageBox::Close);
+            }
+            QVERIFY(q.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        Database::setBusyTimeout(5000);
+        QVERIFY(!Database::isOpen());
     }
 
     void startProcedureRefusesAForeignFile()

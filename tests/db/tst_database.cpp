@@ -4,9 +4,32 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <unistd.h>
+
+namespace {
+
+// Runs the helper program on a herd folder and returns its two lines.
+QStringList runHelper(const QString& folder, const QString& mode, bool asOtherUser = false)
+{
+    QProcess p;
+    if (asOtherUser)
+        p.setChildProcessModifier([] {
+            // nobody: a user who may read the herd but not write it
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(9);
+        });
+    p.start(QStringLiteral(RANCHLY_HERD_HELPER), {folder, mode});
+    p.waitForFinished(60000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+} // namespace
 
 class tst_database : public QObject {
     Q_OBJECT
@@ -268,6 +291,127 @@ private slots:
             r.message,
             QStringLiteral("The folder %1 cannot be created, so the herd database has no place.")
                 .arg(QDir::toNativeSeparators(dir.filePath("databases"))));
+    }
+
+    // A program killed in the middle of a batch leaves a hot journal; the next
+    // start rolls it back and finds the herd as it was before the batch.
+    void crashInTheMiddleOfABatchIsRolledBack()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        const QString path = Database::pathFor(dir.path());
+        QVERIFY(execSql("INSERT INTO Pasture (PastureName) VALUES ('North')"));
+        QVERIFY(execSql("INSERT INTO Breed (BreedName) VALUES ('Angus')"));
+        QVERIFY(execSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "3000) INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, "
+                        "Description) SELECT 'T' || i, 1, 1, 1, 'cow ' || i FROM n"));
+        Database::close();
+        const QByteArray before = fileBytes(path);
+
+        QProcess child;
+        child.start(QStringLiteral(RANCHLY_HERD_HELPER), {dir.path(), QStringLiteral("crash")});
+        QVERIFY(child.waitForReadyRead(60000));
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("midway\n"));
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFile::exists(path + "-journal"));
+        QVERIFY2(fileBytes(path) != before, "the batch should have reached the file");
+
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QVERIFY(r.message.isEmpty());
+        QVERIFY(!QFile::exists(path + "-journal"));
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec("SELECT count(*), sum(PastureId = 1), sum(Description = 'cow ' || "
+                       "substr(Tag, 2)) FROM AnimalHeader") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 3000);
+        QCOMPARE(q.value(1).toInt(), 3000);
+        QCOMPARE(q.value(2).toInt(), 3000);
+        QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        Database::close();
+    }
+
+    // Another program holding the file locked is told as such, never as damage.
+    void lockedFileIsInUseNotDamaged()
+    {
+        TestHerd herd;
+        const QString path = herd.databasePath();
+        Database::close();
+        Database::setBusyTimeout(100);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('x')"));
+            const Database::Result r = Database::open(herd.dataFolder());
+            QVERIFY(!r.ok);
+            QCOMPARE(r.problem, Database::Problem::Locked);
+            QCOMPARE(r.message, QStringLiteral("The herd file %1 is in use by another program "
+                                               "(database is locked).\n\nClose that program, "
+                                               "then choose Retry; or choose Quit.")
+                                    .arg(QDir::toNativeSeparators(path)));
+            QVERIFY(q.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        const Database::Result again = Database::open(herd.dataFolder());
+        Database::setBusyTimeout(5000);
+        QVERIFY2(again.ok, qPrintable(again.message));
+        QCOMPARE(herd.scalar("SELECT count(*) FROM Pasture").toInt(), 0);
+    }
+
+    // One herd, one running program; a lock left by a dead one is taken over
+    // (the crash test above shows that).
+    void secondCopyIsRefused()
+    {
+        TestHerd herd;
+        const QString path = herd.databasePath();
+        const QStringList answer = runHelper(herd.dataFolder(), "open");
+        QCOMPARE(answer.value(0), QStringLiteral("refused"));
+        QCOMPARE(answer.value(1),
+                 QStringLiteral("The herd %1 is open in another copy of Ranchly (process %2 on "
+                                "%3).")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(QSysInfo::machineHostName()));
+        QCOMPARE(answer.value(3), QStringLiteral("Use that copy, or close it and start Ranchly "
+                                                 "again."));
+        // Closed here, the other copy may open it.
+        Database::close();
+        QCOMPARE(runHelper(herd.dataFolder(), "open").value(0), QStringLiteral("ok"));
+        QVERIFY(Database::open(herd.dataFolder()).ok);
+    }
+
+    // A file the user may not write opens with a warning that changes cannot be saved.
+    void readOnlyFileIsTold()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        Database::close();
+        const QString path = Database::pathFor(dir.path());
+        const bool root = geteuid() == 0;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                              QFile::ExeOther);
+        QFile::setPermissions(dir.filePath("databases"), QFile::ReadOwner | QFile::ExeOwner |
+                                                             QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther);
+        const QByteArray before = fileBytes(path);
+        const QStringList answer = runHelper(dir.path(), "open", root);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.filePath("databases"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(answer.value(0), QStringLiteral("read-only"));
+        QCOMPARE(answer.value(1), QStringLiteral("The herd file %1 cannot be written to: the file "
+                                                 "is read-only.")
+                                      .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(answer.value(3),
+                 QStringLiteral("You can look at the herd, but changes cannot be saved. To "
+                                "change it, make the file writable and start Ranchly again."));
+        QCOMPARE(fileBytes(path), before);
     }
 
     void reopeningKeepsData()

@@ -195,6 +195,17 @@ private slots:
                                                 "Color", "AnimalID", "DOB"}));
         QCOMPARE(column(list(), 6), QStringList({QString::number(s2), QString::number(s1)}));
         QCOMPARE(list()->text(0, 0), QString("02/02/2022"));
+        // The eight columns fit the list, DOB included: no column is cut.
+        for (const char* option : {"Option2", "Option3"}) {
+            clickOption(option);
+            QHeaderView* header = list()->horizontalHeader();
+            QVERIFY2(header->length() <= list()->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 > %2")
+                                    .arg(header->length())
+                                    .arg(list()->viewport()->width())));
+            QVERIFY(header->sectionSize(7) >=
+                    header->fontMetrics().horizontalAdvance(QStringLiteral("DOB")));
+        }
 
         // Ticking opens the detail; afterwards Active, empty, the location box enabled.
         tickAndCloseDetail(1);

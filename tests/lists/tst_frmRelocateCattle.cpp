@@ -111,6 +111,7 @@ private slots:
     void captionResetOnLocationChangeNotOnMove();
     void apostropheAndLargeLocationIds();
     void failureInTheMiddleLeavesNothingChanged();
+    void lockedFileIsToldAsSuch();
     void homeSummaryFollowsMoveAndClose();
     void navigationOpensTheWindow();
 };
@@ -294,6 +295,47 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
     QCOMPARE(herd.db.scalar(QStringLiteral("SELECT AnimalID FROM AnimalLookup")).toInt(), 0);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.destination->isEnabled());
+    // The ticks stay and the caption stays true: trying again is one click.
+    QCOMPARE(win.list->tickedKeys(), herd.ids);
+    QCOMPARE(win.selectAll->text(), QStringLiteral("Deselect All Animals"));
+    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    QTest::mouseClick(win.move, Qt::LeftButton);
+    QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Moved}));
+    QCOMPARE(herd.countIn(herd.south), 6);
+}
+
+// Another program holding the file: the file is blamed, not an animal, and
+// the same ticks go through once it lets go.
+void TestRelocateCattle::lockedFileIsToldAsSuch()
+{
+    Herd herd;
+    exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    Window win;
+    Window::choose(win.current, QStringLiteral("North"));
+    win.tick(1);
+    win.tick(3);
+    Window::choose(win.destination, QStringLiteral("South"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(herd.db.databasePath());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QTest::mouseClick(win.move, Qt::LeftButton);
+        QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(texts(MessageService::takeShown()),
+             (QStringList{Question,
+                          "Ranchly - Move Cattle: The cattle were not moved.\n\nThe herd file is "
+                          "in use by another program (database is locked). Close that program and "
+                          "try again.\n\nNothing was changed. Please try again."}));
+    QCOMPARE(herd.countIn(herd.south), 1);
+    QCOMPARE(win.list->tickedKeys(), (QList<qint64>{herd.ids[1], herd.ids[3]}));
+    QTest::mouseClick(win.move, Qt::LeftButton);
+    QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Moved}));
+    QCOMPARE(herd.countIn(herd.south), 3);
 }
 
 void TestRelocateCattle::homeSummaryFollowsMoveAndClose()

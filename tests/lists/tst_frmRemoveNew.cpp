@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -123,6 +124,7 @@ private slots:
     void messagesInTheirOrder();
     void captionResetOnLocationChangeNotOnApply();
     void failureInTheMiddleLeavesNothingChanged();
+    void soldDateLinesUpWithThePrice();
     void homeSummaryFollowsRemovalOnly();
     void navigationOpensTheWindow();
 };
@@ -352,6 +354,25 @@ void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
         6);
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
     QVERIFY(win.location->isEnabled());
+    // The ticks stay and the caption stays true: trying again is one click.
+    QCOMPARE(win.list->tickedKeys(), herd.ids);
+    QCOMPARE(win.selectAll->text(), QStringLiteral("Deselect All Animals"));
+    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    MessageService::takeShown();
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 AND SellPrice = 4500000")), 5);
+}
+
+void TestRemoveNew::soldDateLinesUpWithThePrice()
+{
+    Herd herd;
+    Window win;
+    // The picker or the box, whichever is showing.
+    QWidget* date = win.soldDate;
+    if (!date->isVisible())
+        date = win.w.findChild<QLineEdit*>(QStringLiteral("txtSoldDate"));
+    QVERIFY(date->isVisible());
+    QCOMPARE(date->mapTo(&win.w, QPoint(0, 0)).x(), win.price->mapTo(&win.w, QPoint(0, 0)).x());
 }
 
 void TestRemoveNew::homeSummaryFollowsRemovalOnly()

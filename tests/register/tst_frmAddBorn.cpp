@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "widgets/limitedtext.h"
 
 #include "app/frmRanchly.h"
 #include "db/appcontext.h"
@@ -125,7 +126,7 @@ private slots:
         } limits[] = {{"txtTag", 5},   {"txtEID", 15},    {"txtColor", 50},
                       {"txtGrade", 5}, {"txtUser1", 255}, {"txtUser2", 255}};
         for (const auto& l : limits)
-            QCOMPARE(w.get<QLineEdit>(l.name)->maxLength(), l.max);
+            QCOMPARE(LimitedText::limitOf(w.get<QLineEdit>(l.name)), l.max);
         QCOMPARE(w.get<NumberBox>("txtWeight")->maxTypedLength(), 8);
         QCOMPARE(w.get<NumberBox>("txtPurPrice")->maxTypedLength(), 15);
         QCOMPARE(w.get<QPushButton>("cmdClearBornDate")->toolTip(), QString("Clear Born Date"));
@@ -180,6 +181,20 @@ private slots:
              {"DOB", "DateAcquired", "SireId", "DamId", "BirthWeight", "PurchasePrice"})
             QVERIFY2(w.newest(field).isNull(), field);
         QCOMPARE(w.newest("SoldCheckbox").toInt(), 0);
+    }
+
+    // The 5-character tag box takes "ABCD" and a cow emoji whole, and stores valid UTF-8.
+    void tagWithAnEmojiIsStoredWhole()
+    {
+        Window w;
+        w.chooseAll();
+        auto* tag = w.get<QLineEdit>("txtTag");
+        tag->setFocus();
+        tag->insert(QStringLiteral("ABCD\U0001F404\U0001F404"));
+        QCOMPARE(tag->text(), QStringLiteral("ABCD\U0001F404"));
+        w.save();
+        expectShown("Saved Animal", "Animal Saved");
+        QCOMPARE(w.newest("hex(Tag)").toString(), QString("41424344F09F9084"));
     }
 
     void saveWritesEveryField()

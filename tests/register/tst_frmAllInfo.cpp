@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,28 @@ private slots:
              "Color='Black' "
              "WHERE AnimalId=?",
              {id});
+        // While viewing, a value longer than its box shows its beginning.
+        {
+            const QString colour =
+                QStringLiteral("Red & \"White\" O'Brien line, with a long story ")
+                    .repeated(2)
+                    .left(50);
+            exec("UPDATE AnimalHeader SET Color = ? WHERE AnimalId = ?", {colour, id});
+            Detail again(id);
+            auto* box = again.get<QLineEdit>("txtColor");
+            QCOMPARE(box->text(), colour);
+            QCOMPARE(box->cursorPosition(), 0);
+            // A long parent description leaves the Tag caption its width.
+            const qint64 sire = animal("77", 2, 0, QString(200, QLatin1Char('w')));
+            exec("UPDATE AnimalHeader SET SireId = ? WHERE AnimalId = ?", {sire, id});
+            Detail withSire(id);
+            auto* block = withSire.get<QGroupBox>("fraSire");
+            for (QLabel* caption : block->findChildren<QLabel*>())
+                if (caption->text() == "Tag" || caption->text() == "Description")
+                    QVERIFY2(caption->width() >= caption->sizeHint().width(),
+                             qPrintable(caption->text()));
+            exec("UPDATE AnimalHeader SET Color = 'Black', SireId = NULL WHERE AnimalId = ?", {id});
+        }
         Detail d(id);
         QVERIFY(d.w->isLoaded());
         QCOMPARE(d.w->windowTitle(), QString("Cattle Detail"));
@@ -553,6 +576,17 @@ private slots:
             QVERIFY(d.w->isEditing());
             QCOMPARE(field(id, "Tag").toString(), QString("5"));
             QCOMPARE(d.reloads->count(), 0);
+
+            // Too large an amount is worded as Add Cattle words it.
+            ww->clear();
+            auto* price = d.get<NumberBox>("txtPP");
+            price->setFocus();
+            QTest::keyClicks(price, "99999999999999");
+            d.click("cmdSave");
+            QCOMPARE(MessageService::takeShown().value(0).text,
+                     QString("The changes were not saved: The Purchase Price must be a number: "
+                             "\"99999999999999\" is too large an amount."));
+            QCOMPARE(field(id, "Tag").toString(), QString("5"));
         }
         // Deleted while being edited: told, the window closes.
         Detail d(id);

@@ -53,6 +53,12 @@ private slots:
                  QStringLiteral("(This information is used only for the reports) "));
         QCOMPARE(w.findChild<QLabel*>("lblFarm10")->buddy(), w.box(10));
         verifyViewing(w);
+        // Values shown while not editing are readable on the window colour.
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.box(2)->palette().color(QPalette::Disabled, QPalette::Base),
+                 QColor(164, 168, 119));
+        QVERIFY2(paintedTextContrast(w.box(2)) >= 4.5,
+                 qPrintable(QString::number(paintedTextContrast(w.box(2)))));
     }
 
     void saveStoresSpacesAndReloadsTheHeader()

@@ -332,6 +332,40 @@ private slots:
         QCOMPARE(name->palette().color(QPalette::Base), QColor(164, 168, 119));
     }
 
+    // The stored values shown while browsing are readable on the window colour.
+    void browsedValuesAreReadable_data() { editors(); }
+    void browsedValuesAreReadable()
+    {
+        QFETCH(QString, window);
+        TestHerd herd;
+        addRow(herd, window, "Hereford", "Horned, red and white");
+        auto w = open(window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        verifyBrowse(w.get());
+        for (const char* box : {"txtName", "txtDescription"}) {
+            QWidget* b = child(w.get(), box);
+            QCOMPARE(b->palette().color(QPalette::Disabled, QPalette::Base), QColor(164, 168, 119));
+            const double ratio = paintedTextContrast(b);
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(box).arg(ratio)));
+        }
+    }
+
+    // A limit counts characters: an emoji is never cut in half.
+    void limitKeepsWholeCharacters()
+    {
+        TestHerd herd;
+        auto w = open("frmBreed");
+        click(w.get(), "cmdAdd");
+        auto* name = child<QLineEdit>(w.get(), "txtName");
+        name->insert(QString(28, QLatin1Char('n')) + QStringLiteral("\U0001F404\U0001F404x"));
+        QCOMPARE(name->text(),
+                 QString(28, QLatin1Char('n')) + QStringLiteral("\U0001F404\U0001F404"));
+        typeDesc(w.get(), "d");
+        click(w.get(), "cmdSave");
+        QCOMPARE(herd.scalar("SELECT hex(BreedName) FROM Breed").toString(),
+                 QString::fromLatin1(QByteArray(28, 'n').toHex().toUpper() + "F09F9084F09F9084"));
+    }
+
     void deleteRefusedWhileInUse_data()
     {
         QTest::addColumn<QString>("window");

@@ -8,9 +8,12 @@
 #include "widgets/windowopener.h"
 
 #include <QFile>
+#include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QWidget>
 #include <QtTest>
+#include <cmath>
 
 TestHerd::TestHerd() : m_dir(std::make_unique<QTemporaryDir>())
 {
@@ -96,4 +99,33 @@ QByteArray fileBytes(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+namespace {
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double contrast(QRgb a, QRgb b)
+{
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+} // namespace
+
+double paintedTextContrast(QWidget* box)
+{
+    const QImage image = box->grab().toImage();
+    const QPalette::ColorGroup group = box->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QRgb base = box->palette().color(group, QPalette::Base).rgb();
+    double best = 1;
+    // Inside the frame: the frame's own lines are no text.
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() - 4; ++x)
+            best = std::max(best, contrast(base, image.pixel(x, y)));
+    return best;
 }

@@ -34,3 +34,8 @@ private:
 
 // Bytes of a file, for byte-for-byte comparisons.
 QByteArray fileBytes(const QString& path);
+
+// How readable a box's text is as painted: the contrast ratio (as for the web's
+// accessibility guidelines, 1 to 21) between the box's base colour and the
+// painted pixel that differs most from it, inside the frame.
+double paintedTextContrast(QWidget* box);

@@ -1,12 +1,16 @@
 #include "testsupport.h"
 
 #include "db/dates.h"
+#include "widgets/core/textlimit.h"
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
+#include "widgets/limitedtext.h"
 #include "widgets/numberbox.h"
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -66,6 +70,105 @@ private slots:
         // Backspace works; Delete and arrows are not number keys.
         QTest::keyClick(f.price, Qt::Key_Backspace);
         QCOMPARE(f.price->typedText(), kept.chopped(1));
+    }
+
+    // Moving, selecting and deleting work as in every text box; only typed
+    // characters are filtered.
+    void numberBoxEditingKeys_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("Home") << "123{Home}9"
+                              << "9123";
+        QTest::newRow("End") << "123{Home}{End}4"
+                             << "1234";
+        QTest::newRow("arrows") << "123{Left}{Left}9{Right}8"
+                                << "19283";
+        QTest::newRow("Delete") << "123{Home}{Delete}"
+                                << "23";
+        QTest::newRow("Ctrl+A and type") << "123{CtrlA}7"
+                                         << "7";
+        QTest::newRow("Shift+Home selects") << "123{Left}{ShiftHome}{Backspace}"
+                                            << "3";
+        QTest::newRow("letters still dropped") << "1{Home}x"
+                                               << "1";
+        QTest::newRow("paste of a number") << "1{Paste:2.5}"
+                                           << "12.5";
+        QTest::newRow("paste of text dropped") << "1{Paste:2a}"
+                                               << "1";
+    }
+    void numberBoxEditingKeys()
+    {
+        Form f;
+        QFETCH(QString, script);
+        QFETCH(QString, kept);
+        f.price->setFocus();
+        const QRegularExpression token("\\{([A-Za-z]+)(?::([^}]*))?\\}|([^{])");
+        for (auto it = token.globalMatch(script); it.hasNext();) {
+            const auto m = it.next();
+            const QString key = m.captured(1);
+            if (!m.captured(3).isEmpty())
+                QTest::keyClicks(f.price, m.captured(3));
+            else if (key == "Home")
+                QTest::keyClick(f.price, Qt::Key_Home);
+            else if (key == "End")
+                QTest::keyClick(f.price, Qt::Key_End);
+            else if (key == "Left")
+                QTest::keyClick(f.price, Qt::Key_Left);
+            else if (key == "Right")
+                QTest::keyClick(f.price, Qt::Key_Right);
+            else if (key == "Delete")
+                QTest::keyClick(f.price, Qt::Key_Delete);
+            else if (key == "Backspace")
+                QTest::keyClick(f.price, Qt::Key_Backspace);
+            else if (key == "CtrlA")
+                QTest::keyClick(f.price, Qt::Key_A, Qt::ControlModifier);
+            else if (key == "ShiftHome")
+                QTest::keyClick(f.price, Qt::Key_Home, Qt::ShiftModifier);
+            else if (key == "Paste") {
+                QGuiApplication::clipboard()->setText(m.captured(2));
+                QTest::keySequence(f.price, QKeySequence::Paste);
+            }
+        }
+        QCOMPARE(f.price->text(), kept);
+        QCOMPARE(f.price->typedText(), kept);
+    }
+
+    // A box limit counts characters as the user sees them and never keeps half of one.
+    void characterLimit_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("after");
+        const QString cow = QStringLiteral("\U0001F404");
+        const QString eAcute = QStringLiteral("e\u0301"); // e and a combining accent
+        QTest::newRow("emoji fits as one") << "" << 0 << "ABCD" + cow << "ABCD" + cow;
+        QTest::newRow("emoji beyond the limit dropped whole")
+            << "" << 0 << "ABCDE" + cow << "ABCDE";
+        QTest::newRow("paste cut at a whole character")
+            << "AB" << 2 << cow + cow + cow + cow << "AB" + cow + cow + cow;
+        QTest::newRow("typing into a full box changes nothing") << "ABCDE" << 0 << "X"
+                                                                << "ABCDE";
+        QTest::newRow("accent stays with its letter") << "ABCD" << 4 << eAcute + "x"
+                                                      << "ABCD" + eAcute;
+        QTest::newRow("half an emoji never stored") << "AB" << 2 << QString(cow[0]) + "C"
+                                                    << "ABC";
+    }
+    void characterLimit()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, inserted);
+        QFETCH(QString, after);
+        QLineEdit box;
+        LimitedText::install(&box, 5);
+        box.setText(before);
+        box.setCursorPosition(cursor);
+        box.insert(inserted);
+        QCOMPARE(box.text(), after);
+        QCOMPARE(QString::fromUtf8(box.text().toUtf8()), after); // valid UTF-8 both ways
+        QCOMPARE(TextLimit::length(box.text()), TextLimit::length(after));
     }
 
     void numberBoxMaxLengthCountsTypedCharacters()

@@ -1,6 +1,7 @@
 #include "widgets/core/listorder.h"
 
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 
 // Ordering of list cells, without widgets.
@@ -58,6 +59,30 @@ private slots:
         QCOMPARE(ListOrder::numberKey("-$ 5.00"), -5.0);
         QVERIFY(std::isinf(ListOrder::numberKey("")));
         QVERIFY(ListOrder::numberKey("") < ListOrder::numberKey("-1000000"));
+    }
+
+    // The locale's collation: accented letters among their base letters,
+    // case ignored, runs of digits as numbers; equal texts share a rank.
+    void collatedRanks()
+    {
+        const QStringList sorted = {"",    "7", "10", "a",     "a2",     "A5",     "Ä5",
+                                    "a10", "b", "B2", "eagle", "Eclair", "éclair", "Zed"};
+        QStringList shuffled = sorted;
+        std::reverse(shuffled.begin(), shuffled.end());
+        std::swap(shuffled[2], shuffled[9]);
+        shuffled << "a2"; // a second row with the same text
+        std::vector<QByteArray> utf8;
+        for (const QString& t : shuffled)
+            utf8.push_back(t.toUtf8());
+        const std::vector<quint32> ranks = ListOrder::collatedRanks(
+            utf8.size(), [&](size_t i) { return QByteArrayView(utf8[i]); });
+        QStringList byRank(sorted.size());
+        for (size_t i = 0; i < ranks.size(); ++i) {
+            QVERIFY(ranks[i] < quint32(sorted.size()));
+            byRank[int(ranks[i])] = shuffled[int(i)];
+        }
+        QCOMPARE(byRank, sorted);
+        QCOMPARE(ranks.back(), ranks[size_t(shuffled.indexOf("a2"))]);
     }
 };
 

@@ -1,8 +1,8 @@
 #include "cattlemoves.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,25 +19,45 @@ QSqlDatabase orProgram(QSqlDatabase db)
 // The engine's own words, without the driver's addition.
 QString reason(const QSqlQuery& q)
 {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return DbError::engineWords(q.lastError());
 }
 
-bool prepare(QSqlQuery& q, const QString& sql, QString* error)
+// Why a statement failed, and whether the whole file was at fault.
+struct Failure {
+    QString words;
+    DbError::FileProblem file = DbError::FileProblem::None;
+
+    void take(const QSqlError& e)
+    {
+        words = DbError::engineWords(e);
+        file = DbError::fileProblem(e);
+    }
+};
+
+Outcome failed(const Failure& f)
+{
+    Outcome out;
+    out.ok = false;
+    out.error = f.words;
+    out.fileProblem = f.file;
+    return out;
+}
+
+bool prepare(QSqlQuery& q, const QString& sql, Failure* error)
 {
     if (q.prepare(sql))
         return true;
-    *error = reason(q);
+    error->take(q.lastError());
     return false;
 }
 
-bool run(QSqlQuery& q, const QVariantList& binds, QString* error)
+bool run(QSqlQuery& q, const QVariantList& binds, Failure* error)
 {
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds[i]);
     if (q.exec())
         return true;
-    *error = reason(q);
+    error->take(q.lastError());
     return false;
 }
 
@@ -50,27 +70,27 @@ QString text(const QVariant& v)
 template <typename Step>
 Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step)
 {
-    Outcome out;
-    QString error;
-    qint64 current = 0;
-    const bool ok = inTransaction(
-        db,
-        [&] {
-            for (qint64 id : animalIds) {
-                current = id;
-                if (!step(id, &error))
-                    return false;
-            }
-            current = 0;
-            return true;
-        },
-        &error);
-    if (!ok) {
-        out.ok = false;
-        out.failedAnimal = current;
-        out.error = error;
-        return out;
+    Failure error;
+    if (!db.transaction()) {
+        error.take(db.lastError());
+        return failed(error);
     }
+    for (qint64 id : animalIds) {
+        if (!step(id, &error)) {
+            db.rollback();
+            Outcome out = failed(error);
+            // A fault of the whole file is no fault of the animal written when it struck.
+            if (error.file == DbError::FileProblem::None)
+                out.failedAnimal = id;
+            return out;
+        }
+    }
+    if (!db.commit()) {
+        error.take(db.lastError());
+        db.rollback();
+        return failed(error);
+    }
+    Outcome out;
     out.stored = int(animalIds.size());
     return out;
 }
@@ -114,7 +134,7 @@ Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase 
 {
     db = orProgram(db);
     QSqlQuery destination(db), lookup(db), row(db), move(db);
-    QString error;
+    Failure error;
     if (!prepare(destination, QStringLiteral("SELECT 1 FROM Pasture WHERE PastureId = ?"),
                  &error) ||
         !prepare(lookup, QStringLiteral("UPDATE AnimalLookup SET AnimalID = ?"), &error) ||
@@ -122,20 +142,20 @@ Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase 
         !prepare(move,
                  QStringLiteral("UPDATE QueryAniimalHeader SET PastureId = ? WHERE AnimalId = ?"),
                  &error))
-        return {false, 0, 0, error};
+        return failed(error);
     if (!run(destination, {pastureId}, &error))
-        return {false, 0, 0, error};
+        return failed(error);
     if (!destination.next())
-        return {false, 0, 0,
-                QStringLiteral("the location chosen is no longer in the list of locations")};
+        return failed(
+            {QStringLiteral("the location chosen is no longer in the list of locations")});
     destination.finish();
 
-    return runBatch(db, animalIds, [&](qint64 id, QString* err) {
+    return runBatch(db, animalIds, [&](qint64 id, Failure* err) {
         // The parameter row first, so that the saved query reads this animal.
         if (!run(lookup, {id}, err))
             return false;
         if (lookup.numRowsAffected() < 1) {
-            *err = QStringLiteral("the parameter table AnimalLookup has no row");
+            *err = {QStringLiteral("the parameter table AnimalLookup has no row")};
             return false;
         }
         if (!run(row, {}, err))
@@ -143,7 +163,7 @@ Outcome relocate(const QList<qint64>& animalIds, qint64 pastureId, QSqlDatabase 
         const bool found = row.next() && row.value(0).toLongLong() == id;
         row.finish();
         if (!found) {
-            *err = QStringLiteral("the animal is no longer in the herd");
+            *err = {QStringLiteral("the animal is no longer in the herd")};
             return false;
         }
         return run(move, {pastureId, id}, err);
@@ -154,7 +174,7 @@ Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order, QSqlDa
 {
     db = orProgram(db);
     QSqlQuery write(db);
-    QString error;
+    Failure error;
     const bool sold = order.kind == Removal::Sold;
     const QString sql =
         sold ? QStringLiteral("UPDATE AnimalHeader SET SellPrice = ?, SoldDate = ?, SoldCheckbox = "
@@ -162,15 +182,15 @@ Outcome remove(const QList<qint64>& animalIds, const RemovalOrder& order, QSqlDa
              : QStringLiteral(
                    "UPDATE AnimalHeader SET DateDied = ?, DiedCheckBox = 1 WHERE AnimalId = ?");
     if (!prepare(write, sql, &error))
-        return {false, 0, 0, error};
+        return failed(error);
     const QVariant date = DateForm::toStored(order.date);
     const QVariant price = order.price.toStored();
 
-    return runBatch(db, animalIds, [&](qint64 id, QString* err) {
+    return runBatch(db, animalIds, [&](qint64 id, Failure* err) {
         if (!run(write, sold ? QVariantList{price, date, id} : QVariantList{date, id}, err))
             return false;
         if (write.numRowsAffected() < 1) {
-            *err = QStringLiteral("the animal is no longer in the herd");
+            *err = {QStringLiteral("the animal is no longer in the herd")};
             return false;
         }
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dberror.h"
 #include "db/money.h"
 
 #include <QDate>
@@ -27,6 +28,8 @@ struct Outcome {
     int stored = 0;          // animals written (0 when the batch was rolled back)
     qint64 failedAnimal = 0; // the animal whose write failed, 0 when none or before any
     QString error;           // why, for the message the user sees
+    // Set when the whole file failed (locked, read-only, disk full): then no animal is blamed.
+    DbError::FileProblem fileProblem = DbError::FileProblem::None;
 };
 
 // Moves each animal, in the order given, to the location: its id goes into

@@ -79,9 +79,11 @@ bool addWeight(QList<FieldWrite>* writes, const QString& field, const QString& t
 
 bool parseMoney(const QString& text, const QString& label, Money* out, QString* error)
 {
-    const auto m = Money::parse(text.trimmed());
+    QString why;
+    const auto m = Money::parse(text.trimmed(), &why);
     if (!m) {
-        setError(error, QStringLiteral("The %1 \"%2\" is not an amount.").arg(label, text));
+        // Worded as Add Cattle words it.
+        setError(error, QStringLiteral("The %1 must be a number: %2.").arg(label, why));
         return false;
     }
     *out = *m;

@@ -1,7 +1,12 @@
 #include "listorder.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace ListOrder {
 
@@ -66,6 +71,53 @@ int compareText(QByteArrayView a, QByteArrayView b)
     // Equal but for case: keep one fixed order.
     const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::vector<quint32> collatedRanks(size_t n, const std::function<QByteArrayView(size_t)>& text)
+{
+    // Group equal texts by their bytes first (cheap), so the collation runs
+    // once per distinct text rather than once per row.
+    std::vector<quint32> rows(n);
+    std::iota(rows.begin(), rows.end(), 0u);
+    std::sort(rows.begin(), rows.end(), [&](quint32 a, quint32 b) {
+        const int c = text(a).compare(text(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<quint32> ranks(n); // first the distinct text of each row, then its rank
+    QStringList values;
+    std::vector<quint32> firstRow;
+    for (size_t i = 0; i < n; ++i) {
+        const quint32 r = rows[i];
+        if (i == 0 || text(r) != text(rows[i - 1])) {
+            values << QString::fromUtf8(text(r));
+            firstRow.push_back(r);
+        }
+        ranks[r] = quint32(values.size() - 1);
+    }
+    std::vector<quint32>().swap(rows);
+
+    // The C locale has no collation of its own (Qt compares code points
+    // there and ignores the options): take the common rules instead.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::vector<quint32> byCollation(size_t(values.size()));
+    std::iota(byCollation.begin(), byCollation.end(), 0u);
+    std::sort(byCollation.begin(), byCollation.end(), [&](quint32 a, quint32 b) {
+        const int c = collator.compare(values[a], values[b]);
+        if (c != 0)
+            return c < 0;
+        return compareText(text(firstRow[a]), text(firstRow[b])) < 0;
+    });
+    std::vector<quint32> rankOf(byCollation.size());
+    for (size_t i = 0; i < byCollation.size(); ++i)
+        rankOf[byCollation[i]] = quint32(i);
+    for (quint32& r : ranks)
+        r = rankOf[r];
+    return ranks;
 }
 
 int dateKey(QByteArrayView t)

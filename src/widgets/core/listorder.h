@@ -2,6 +2,9 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <vector>
 
 // How the herd lists order their cells.
 namespace ListOrder {
@@ -14,6 +17,13 @@ inline int compareText(const QString& a, const QString& b)
 {
     return compareText(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
 }
+
+// Sort ranks of n texts by the locale's collation (accented letters among
+// their base letters), without regard to case and with runs of digits as
+// numbers; texts the collation finds equal are ordered by compareText().
+// Equal texts get equal ranks. Costs four bytes a row, plus one copy of
+// each distinct text while it works.
+std::vector<quint32> collatedRanks(size_t n, const std::function<QByteArrayView(size_t)>& text);
 
 // A shown "MM/dd/yyyy" date as yyyymmdd for ordering; -1 for empty or unreadable text.
 int dateKey(QByteArrayView displayText);
