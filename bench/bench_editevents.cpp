@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +157,8 @@ Scratch& scratch()
         return s;
     ensureApplication();
     const QString folder = benchScratchCopy();
+    // The fresh copy's pages reach the disk now, not in the first timed commit.
+    ::sync();
     Database::close();
     if (!Database::open(folder).ok)
         return s;
