@@ -32,7 +32,7 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
         const bool started = preview.start(&error);
         QApplication::restoreOverrideCursor();
         if (!started) {
-            MessageService::inform(QStringLiteral("The report %1 could not be run: %2")
+            MessageService::inform(QStringLiteral("The report file %1 could not be run: %2")
                                        .arg(QFileInfo(path).fileName(), error),
                                    QStringLiteral("Ranchly - %1").arg(windowTitle),
                                    MessageService::Critical, parent);

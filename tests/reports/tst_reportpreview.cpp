@@ -11,6 +11,7 @@
 #include "reports/reportpreview.h"
 #include "testsupport.h"
 #include "widgets/filedialogservice.h"
+#include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QAction>
@@ -145,8 +146,8 @@ void tst_reportpreview::reportsThatCannotRun_data()
                             << "The report file Mine.rpt is broken: unterminated object at line "
                                "1, column 11.";
     QTest::newRow("query fails")
-        << QByteArray(R"({"title": "T", "sections": [{"sql": "SELECT Nothing FROM Nowhere",
-                      "columns": [{"field": "Nothing"}]}]})")
+        << QByteArray(R"({"title": "T", "sections": [{"sql": "SELECT Tag FROM Nowhere",
+                      "columns": [{"field": "Tag"}]}]})")
         << "The report file Mine.rpt could not be run: no such table: Nowhere Unable to execute "
            "statement";
 }

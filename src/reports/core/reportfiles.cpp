@@ -12,6 +12,7 @@ QString resolve(const QString& baseFolder, const QString& relativePath)
     const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString current = QDir::cleanPath(baseFolder);
     bool found = true;
+    int matched = 0;
     for (const QString& part : parts) {
         if (part == QLatin1String("..") || part == QLatin1String(".")) {
             // A report path never leaves the program's folders.
@@ -21,6 +22,7 @@ QString resolve(const QString& baseFolder, const QString& relativePath)
         const QString exact = current + QLatin1Char('/') + part;
         if (QFileInfo::exists(exact)) {
             current = exact;
+            ++matched;
             continue;
         }
         QString match;
@@ -36,14 +38,16 @@ QString resolve(const QString& baseFolder, const QString& relativePath)
             break;
         }
         current += QLatin1Char('/') + match;
+        ++matched;
     }
     if (found)
         return current;
+    // The folders found keep their stored spelling; the rest is as asked.
     QStringList asked;
-    for (const QString& part : parts)
+    for (const QString& part : parts.mid(matched))
         if (part != QLatin1String("..") && part != QLatin1String("."))
             asked << part;
-    return QDir::cleanPath(baseFolder) + QLatin1Char('/') + asked.join(QLatin1Char('/'));
+    return current + QLatin1Char('/') + asked.join(QLatin1Char('/'));
 }
 
 QString find(const QString& programFolder, const QString& relativePath)
