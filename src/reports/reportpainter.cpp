@@ -45,10 +45,10 @@ Columns columnsFor(const Report::Section& s, const QRectF& body)
     Columns c;
     double total = 0;
     for (const Report::Column& col : s.columns)
-        total += col.width;
+        total += col.printed ? col.width : 0;
     double x = body.left();
     for (const Report::Column& col : s.columns) {
-        const double w = body.width() * col.width / total;
+        const double w = col.printed && total > 0 ? body.width() * col.width / total : 0;
         c.x << x;
         c.width << w;
         x += w;
@@ -70,7 +70,9 @@ Qt::Alignment alignOf(const Report::Column& c)
 
 void cellText(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment align)
 {
-    const QRectF inner = r.adjusted(3, 0, -3, 0);
+    if (r.width() <= 0)
+        return; // a column kept for the CSV export only
+    const QRectF inner = r.adjusted(4, 0, -4, 0);
     const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, inner.width());
     p.drawText(inner, int(align), shown);
 }
@@ -81,7 +83,7 @@ double niceStep(double max)
         return 1;
     const double raw = max / 5;
     const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    for (double m : {1.0, 2.0, 5.0, 10.0})
         if (raw <= m * mag)
             return m * mag;
     return 10 * mag;
@@ -91,13 +93,16 @@ void paintChart(QPainter& p, const QRectF& area, const Report::Line& line)
 {
     const QRectF r = area.adjusted(0, 4, 0, -6);
     p.setPen(Ink);
-    p.setFont(font(11, true));
-    p.drawText(QRectF(r.left(), r.top(), r.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
-               line.text);
+    double ly = r.top();
+    if (!line.text.isEmpty()) {
+        p.setFont(font(11, true));
+        p.drawText(QRectF(r.left(), r.top(), r.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   line.text);
+        ly += 20;
+    }
     // Legend on one line under the title.
     p.setFont(font(8));
     double lx = r.left();
-    const double ly = r.top() + 20;
     for (int s = 0; s < line.seriesNames.size(); ++s) {
         p.fillRect(QRectF(lx, ly + 2, 8, 8), Series[s % 7]);
         const double w = QFontMetricsF(p.font()).horizontalAdvance(line.seriesNames[s]);
@@ -278,7 +283,7 @@ void paintPage(QPainter& p, const QRectF& target, const Geometry& g, const Headi
                 p, QRectF(left + line.level * 10, y, labelEnd - left - line.level * 10, LineHeight),
                 line.text, Qt::AlignLeft | Qt::AlignVCenter);
             for (int c = 0; c < line.cells.size() && c < s.columns.size(); ++c) {
-                if (line.cells[c].isEmpty())
+                if (line.cells[c].isEmpty() || cols.width[c] <= 0)
                     continue;
                 const QRectF cell(cols.x[c], y, cols.width[c], LineHeight);
                 p.setPen(QPen(Rule, grand ? 0.9 : 0.5));

@@ -16,7 +16,8 @@ class QPainter;
 namespace ReportPaint {
 
 constexpr double LineHeight = 13;
-constexpr int ChartLines = 20;
+// The most lines a chart takes: a page, less room for a heading above it.
+constexpr int ChartLines = 40;
 
 struct Geometry {
     QSizeF page; // points

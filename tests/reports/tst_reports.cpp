@@ -55,6 +55,7 @@ private slots:
     void reports_data();
     void reports();
     void animalDetail();
+    void exportData();
 
 private:
     QStringList run(const QString& file);
@@ -380,6 +381,20 @@ void tst_reports::animalDetail()
     QVERIFY(Report::writeAnimal(9999, m_herd->db(), &error));
     got = run(QStringLiteral("animalid.rpt"));
     QCOMPARE(got.mid(0, 2), (QStringList{"== Record", "! No animal has the id 9999."}));
+}
+
+void tst_reports::exportData()
+{
+    const QStringList got = run(QStringLiteral("Export.rpt"));
+    QCOMPARE(got.first(), QStringLiteral("== Animals"));
+    // Every field of the first animal, in the file's column order.
+    QCOMPARE(got[1], QStringLiteral("%1|C1|Cow|Angus|North|Active|03/01/2020|||||||||Old cow|||"
+                                    "|01/01/2025|$1,200.50|||||||")
+                         .arg(m_c1));
+    QVERIFY(got.contains(QStringLiteral("TOTAL 11 animals ")));
+    QVERIFY(got.contains(QStringLiteral("== Events")));
+    QVERIFY(got.contains(QStringLiteral("TOTAL 7 events $43.33")));
+    QCOMPARE(got.size(), 1 + 11 + 1 + 1 + 7 + 1);
 }
 
 QTEST_MAIN(tst_reports)

@@ -24,6 +24,14 @@ int Section::columnOf(const QString& field) const
     return -1;
 }
 
+bool Section::hasHeadings() const
+{
+    for (const Column& c : columns)
+        if (!c.heading.isEmpty())
+            return true;
+    return false;
+}
+
 bool Definition::readsDateRange() const
 {
     return parameterTables.contains(QStringLiteral("DateRangeReports"), Qt::CaseInsensitive);
@@ -167,7 +175,7 @@ Column readColumn(Reader& r, const QJsonValue& value, const QString& where)
         return c;
     }
     const QJsonObject o = value.toObject();
-    r.onlyKeys(o, where, {"heading", "field", "format", "align", "width", "total"});
+    r.onlyKeys(o, where, {"heading", "field", "format", "align", "width", "total", "print"});
     c.field = r.text(o, QStringLiteral("field"), where, true);
     c.heading = r.text(o, QStringLiteral("heading"), where);
     const QString format = r.text(o, QStringLiteral("format"), where);
@@ -192,6 +200,8 @@ Column readColumn(Reader& r, const QJsonValue& value, const QString& where)
         else
             c.width = width.toDouble();
     }
+    if (o.contains(QStringLiteral("print")))
+        c.printed = r.flag(o, QStringLiteral("print"), where);
     const QString total = r.text(o, QStringLiteral("total"), where).toLower();
     if (total == QLatin1String("sum"))
         c.total = Total::Sum;

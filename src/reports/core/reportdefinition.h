@@ -24,6 +24,7 @@ struct Column {
     Align align = Align::Left;
     double width = 1; // share of the page width, relative to the other columns
     Total total = Total::None;
+    bool printed = true; // false: in the CSV export only, not on the page
 };
 
 struct Group {
@@ -51,6 +52,7 @@ struct Section {
     std::optional<Chart> chart;
 
     int columnOf(const QString& field) const; // -1 when no column shows the field
+    bool hasHeadings() const;                 // false when every heading is empty
 };
 
 struct Definition {

@@ -187,13 +187,17 @@ void Walker::beginSection()
             fail(cursor->error);
             return;
         }
+        // A line of the page for each bar, and room for title, legend and scale.
+        chart.height = qMin(m_chartLines, int(chart.labels.size()) + 5);
         if (!chart.labels.isEmpty())
             m_s.queue << chart;
     }
-    Line heads;
-    heads.kind = Line::ColumnHeads;
-    heads.section = m_s.section;
-    m_s.queue << heads;
+    if (s.hasHeadings()) {
+        Line heads;
+        heads.kind = Line::ColumnHeads;
+        heads.section = m_s.section;
+        m_s.queue << heads;
+    }
     m_s.phase = WalkState::Rows;
 }
 
@@ -365,7 +369,8 @@ bool Pages::fill(QVector<Line>* out)
         }
         // A page that starts inside a table repeats its column headings.
         if (used == 0 && line.kind != Line::SectionTitle && line.kind != Line::ColumnHeads &&
-            line.kind != Line::ChartBlock) {
+            line.kind != Line::ChartBlock &&
+            m_data.definition().sections[line.section].hasHeadings()) {
             Line heads;
             heads.kind = Line::ColumnHeads;
             heads.section = line.section;

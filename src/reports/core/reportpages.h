@@ -61,6 +61,7 @@ struct WalkState {
 // Walks a report line by line.
 class Walker {
 public:
+    // chartLines: the most lines a chart may take.
     Walker(Data& data, int chartLines);
     ~Walker();
 
