@@ -224,6 +224,8 @@ void tst_reportpreview::waysIn()
     QAction* exportData = main.findChild<QAction*>(QStringLiteral("mnuExport"));
     QVERIFY(exportData->isEnabled());
     exportData->trigger();
+    const auto shown = MessageService::takeShown();
+    QVERIFY2(shown.isEmpty(), shown.isEmpty() ? "" : qPrintable(shown[0].text));
     QCOMPARE(titles, QStringList{"Export Ranchly Data"});
 }
 
