@@ -5,6 +5,8 @@
 #include "helpwindow.h"
 #include "maintenance/frmBackup.h"
 #include "maintenance/frmRestore.h"
+#include "reports/core/reportcatalog.h"
+#include "reports/reportlauncher.h"
 #include "widgets/windowopener.h"
 
 #include <QAction>
@@ -35,7 +37,9 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
     connect(restore, &QAction::triggered, this, &mdimain::openRestore);
     QAction* exportData = file->addAction(QStringLiteral("Export Data"));
     exportData->setObjectName(QStringLiteral("mnuExport"));
-    exportData->setEnabled(false); // comes with the data export
+    connect(exportData, &QAction::triggered, this, [this] {
+        ReportLauncher::run(ReportCatalog::ExportFile, ReportCatalog::ExportTitle, this);
+    });
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("&Exit"));
     exitAction->setObjectName(QStringLiteral("mnuExit"));
