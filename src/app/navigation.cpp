@@ -4,6 +4,7 @@
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
 #include "register/frmAddBorn.h"
+#include "reports/frmanimaldetailselect.h"
 #include "setup/frmBreed.h"
 #include "setup/frmFarmConfig.h"
 #include "setup/frmMedical.h"
@@ -71,6 +72,11 @@ Action actionFor(const QString& key)
         {"RelocateCatt",
          [](QWidget* home) {
              frmRelocateCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"AD",
+         [](QWidget* home) {
+             frmanimaldetailselect w(home);
              WindowOpener::exec(&w);
          }},
         {"FarmConfiguration",
