@@ -64,7 +64,7 @@ protected:
         const QModelIndex index = indexAtY(event->position().toPoint().y());
         if (!index.isValid() || !m_view->selectionModel())
             return;
-        m_view->setCurrentIndex(index);
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         if (index.flags() & Qt::ItemIsSelectable)
             m_view->selectionModel()->select(index, QItemSelectionModel::Toggle |
                                                         QItemSelectionModel::Rows);
@@ -94,7 +94,10 @@ AnimalGridView::AnimalGridView(QWidget* parent) : QTreeView(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::MultiSelection);
     setExpandsOnDoubleClick(true);
+    // The window sorts on a heading click; the view's own sorting would also
+    // make the headings unclickable.
     setSortingEnabled(false);
+    m_header->setSectionsClickable(true);
     m_selectors = new RowSelectors(this);
     connect(this, &QTreeView::doubleClicked, this, &AnimalGridView::activate);
     connect(this, &QTreeView::expanded, m_selectors, qOverload<>(&QWidget::update));

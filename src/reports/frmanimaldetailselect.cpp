@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -345,7 +346,6 @@ void frmanimaldetailselect::printGrid()
     // The lines as shown: groups in order, the animals of open groups.
     QList<GridPrint::Line> lines;
     lines.reserve(qsizetype(m_model->shownRows().size()));
-    std::vector<std::pair<QModelIndex, int>> stack{{QModelIndex(), 0}};
     std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int level) {
         const int n = m_model->rowCount(parent);
         for (int r = 0; r < n; ++r) {
@@ -391,6 +391,9 @@ void frmanimaldetailselect::printGrid()
         };
         connect(widget, &QPrintPreviewWidget::previewChanged, pages, update);
     }
+    // Maximised; the screen's size too, for desktops that leave the state alone.
+    if (const QScreen* screen = this->screen())
+        preview.setGeometry(screen->availableGeometry());
     preview.setWindowState(Qt::WindowMaximized);
     WindowOpener::exec(&preview);
 }

@@ -46,6 +46,8 @@ QString statusClause(Status status)
     return QString();
 }
 
+constexpr qsizetype DistinctLimit = 16384;
+
 // "YYYY-MM-DD" shown as "MM/DD/YYYY"; anything else as stored.
 QByteArray dateShown(QByteArrayView iso)
 {
@@ -178,13 +180,20 @@ void Rows::addRow(const QVariant* values)
     for (Dictionary& d : m_dicts) {
         const QVariant& v = values[d.col];
         const QString text = v.isNull() ? QString() : v.toString();
-        auto it = d.lookup->constFind(text);
-        quint32 k;
-        if (it != d.lookup->constEnd()) {
+        quint32 k = 0;
+        auto it = d.lookup ? d.lookup->constFind(text) : QHash<QString, quint32>::const_iterator();
+        if (d.lookup && it != d.lookup->constEnd()) {
             k = it.value();
+        } else if (!d.lookup && text.isEmpty()) {
+            k = 0;
         } else {
             k = d.shown.count();
-            d.lookup->insert(text, k);
+            // A column of mostly different values (tags) is not worth looking
+            // up: its values are kept as they come, equal ones ranked alike.
+            if (d.lookup && d.lookup->size() >= DistinctLimit)
+                d.lookup.reset();
+            if (d.lookup)
+                d.lookup->insert(text, k);
             const QByteArray utf8 = text.toUtf8();
             if (column(d.col).kind == Kind::Date) {
                 d.stored.add(utf8);
@@ -252,9 +261,12 @@ void Rows::finish(qsizetype total)
                 return d.shown.at(a) < d.shown.at(b);
             });
         }
+        // Equal values share a rank, so groups and ties hold them together.
         d.ranks.assign(n, 0);
-        for (quint32 i = 0; i < n; ++i)
-            d.ranks[order[i]] = i;
+        for (quint32 i = 0; i < n; ++i) {
+            const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
+            d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+        }
         d.lookup.reset();
         d.stored = Pool();
         d.codes.shrink_to_fit();
@@ -287,12 +299,18 @@ bool load(const QString& dbPath, Status status, Rows* out, QString* error,
             q.setForwardOnly(true);
             if (!q.prepare(statement(status)))
                 return fail(q.lastError().text());
-            q.addBindValue(qint64(MaxRows));
+            // One row past the limit tells whether the status holds more.
+            q.addBindValue(qint64(MaxRows) + 1);
             if (!q.exec())
                 return fail(q.lastError().text());
             out->begin();
             QVariant values[ColumnCount];
+            bool more = false;
             while (q.next()) {
+                if (out->size() == MaxRows) {
+                    more = true;
+                    break;
+                }
                 for (int c = 0; c < ColumnCount; ++c)
                     values[c] = q.value(c);
                 out->addRow(values);
@@ -307,7 +325,7 @@ bool load(const QString& dbPath, Status status, Rows* out, QString* error,
                 return fail(q.lastError().text());
             q.finish();
             qsizetype total = out->size();
-            if (total >= MaxRows) {
+            if (more) {
                 QSqlQuery count(db);
                 if (!count.exec(countStatement(status)) || !count.next())
                     return fail(count.lastError().text());

@@ -52,8 +52,9 @@ QString statement(Status status);
 // How many animals the status lists, without the limit.
 QString countStatement(Status status);
 
-// Rows held column by column. Text and date columns keep each distinct
-// value once and a 32-bit code per row; numbers are held as numbers.
+// Rows held column by column. Text and date columns keep each value once (up
+// to a limit of distinct values) and a 32-bit code per row; numbers are held
+// as numbers.
 class Rows {
 public:
     qsizetype size() const { return m_size; }
@@ -70,10 +71,11 @@ public:
     bool isDictionary(int col) const { return column(col).kind != Kind::Number; }
     quint32 code(qsizetype row, int col) const;
     quint32 distinctCount(int col) const;
-    // The distinct value k of a text or date column, folded for matching
+    // Value k of a text or date column, folded for matching
     // without case (dates as shown).
     QByteArrayView folded(int col, quint32 k) const;
-    // Order position of distinct value k (0 first), text without case.
+    // Order position of value k (0 first), text without case; equal values
+    // have the same rank.
     quint32 rank(int col, quint32 k) const;
     // A number cell; NullNumber when empty.
     qint64 number(qsizetype row, int col) const;

@@ -170,8 +170,9 @@ void AnimalGridModel::regroup()
         return;
     const AnimalGrid::Rows* rows = m_rows.get();
     auto sameValue = [&](quint32 a, quint32 b, int c) {
-        return rows->isDictionary(c) ? rows->code(a, c) == rows->code(b, c)
-                                     : rows->number(a, c) == rows->number(b, c);
+        return rows->isDictionary(c)
+                   ? rows->rank(c, rows->code(a, c)) == rows->rank(c, rows->code(b, c))
+                   : rows->number(a, c) == rows->number(b, c);
     };
     std::vector<int> open(size_t(levels), -1);
     for (size_t i = 0; i < m_shown.size(); ++i) {
