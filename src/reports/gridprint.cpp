@@ -14,13 +14,6 @@ QFont headerFont(const QPainter& p)
     return f;
 }
 
-QFont headingFont(const QPainter& p)
-{
-    QFont f = p.font();
-    f.setBold(true);
-    return f;
-}
-
 } // namespace
 
 GridPrint::GridPrint(const AnimalGrid::Rows* rows, const QList<int>& columns,
@@ -49,6 +42,8 @@ void GridPrint::paintPage(QPainter& p, const QRectF& page, int number) const
     const qreal line = fm.height() * 1.3;
     const qreal pad = fm.averageCharWidth() * 0.5;
     const int per = linesPerPage(p, page);
+    QFont bold = body;
+    bold.setBold(true);
 
     // Page header.
     const QFont hf = headerFont(p);
@@ -67,7 +62,7 @@ void GridPrint::paintPage(QPainter& p, const QRectF& page, int number) const
 
     // Headings.
     qreal y = page.top() + headerHeight;
-    p.setFont(headingFont(p));
+    p.setFont(bold);
     p.fillRect(QRectF(page.left(), y, page.width(), line), QColor(224, 224, 224));
     for (int i = 0; i < m_columns.size(); ++i) {
         const QRectF cell(edges[i] + pad, y, edges[i + 1] - edges[i] - 2 * pad, line);
@@ -87,7 +82,7 @@ void GridPrint::paintPage(QPainter& p, const QRectF& page, int number) const
     for (qsizetype i = first; i < last; ++i) {
         const Line& l = m_lines[i];
         if (l.row < 0) {
-            p.setFont(headingFont(p));
+            p.setFont(bold);
             p.drawText(QRectF(page.left() + pad + l.level * fm.averageCharWidth() * 2, y,
                               page.width(), line),
                        Qt::AlignLeft | Qt::AlignVCenter, l.groupText);
