@@ -8,6 +8,7 @@
 #include "lists/frmRemoveNew.h"
 #include "register/frmAddBorn.h"
 #include "reports/core/reportcatalog.h"
+#include "reports/frmanimaldetailselect.h"
 #include "reports/frmdate.h"
 #include "reports/reportlauncher.h"
 #include "setup/frmBreed.h"
@@ -115,6 +116,16 @@ Action actionFor(const QString& key)
         {"Wean",
          [](QWidget* home) {
              frmWeanCattle w(home);
+             WindowOpener::exec(&w);
+         }},
+        {"AD",
+         [](QWidget* home) {
+             frmanimaldetailselect w(home);
+             // A double click on an animal runs its detail report over the grid.
+             QObject::connect(&w, &frmanimaldetailselect::animalReportRequested, &w, [&w] {
+                 ReportLauncher::run(ReportCatalog::AnimalGridFile,
+                                     ReportCatalog::AnimalDetailTitle, &w);
+             });
              WindowOpener::exec(&w);
          }},
         {"FarmConfiguration",

@@ -1,0 +1,355 @@
+#include "animalgrid.h"
+
+#include "db/database.h"
+#include "db/datasource.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <charconv>
+
+namespace AnimalGrid {
+
+namespace {
+
+const char* const Base =
+    "SELECT Pasture.PastureName, Type.TypeDesc, AnimalHeader.Tag, Breed.BreedName, "
+    "AnimalHeader.Description, AnimalHeader.AnimalId, AnimalHeader.Color, AnimalHeader.DOB, "
+    "AnimalHeader.User1, AnimalHeader.User2, AnimalHeader.SireId, AnimalHeader.DamId "
+    "FROM Type INNER JOIN (Breed INNER JOIN (Pasture INNER JOIN AnimalHeader "
+    "ON Pasture.PastureId = AnimalHeader.PastureId) ON Breed.BreedId = AnimalHeader.Breed) "
+    "ON Type.TypeId = AnimalHeader.TypeCode ";
+
+const char* const CountBase =
+    "SELECT count(*) FROM Type INNER JOIN (Breed INNER JOIN (Pasture INNER JOIN AnimalHeader "
+    "ON Pasture.PastureId = AnimalHeader.PastureId) ON Breed.BreedId = AnimalHeader.Breed) "
+    "ON Type.TypeId = AnimalHeader.TypeCode ";
+
+QString statusClause(Status status)
+{
+    switch (status) {
+    case Status::Active:
+        return QStringLiteral(
+            "WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 ");
+    case Status::Dead:
+        return QStringLiteral("WHERE AnimalHeader.DiedCheckBox = 1 ");
+    case Status::Sold:
+        return QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 ");
+    case Status::All:
+        break;
+    }
+    return QString();
+}
+
+constexpr qsizetype DistinctLimit = 16384;
+
+// "YYYY-MM-DD" shown as "MM/DD/YYYY"; anything else as stored.
+QByteArray dateShown(QByteArrayView iso)
+{
+    if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
+        QByteArray out(10, '/');
+        out[0] = iso[5];
+        out[1] = iso[6];
+        out[3] = iso[8];
+        out[4] = iso[9];
+        for (int i = 0; i < 4; ++i)
+            out[6 + i] = iso[i];
+        return out;
+    }
+    return iso.toByteArray();
+}
+
+} // namespace
+
+const ColumnInfo& column(int c)
+{
+    static const ColumnInfo list[ColumnCount] = {
+        {QStringLiteral("Location"), QStringLiteral("PastureName"), Kind::Text},
+        {QStringLiteral("Type"), QStringLiteral("TypeDesc"), Kind::Text},
+        {QStringLiteral("Tag"), QStringLiteral("Tag"), Kind::Text},
+        {QStringLiteral("Breed"), QStringLiteral("BreedName"), Kind::Text},
+        {QStringLiteral("Description"), QStringLiteral("Description"), Kind::Text},
+        {QStringLiteral("ID"), QStringLiteral("AnimalId"), Kind::Number},
+        {QStringLiteral("Color"), QStringLiteral("Color"), Kind::Text},
+        {QStringLiteral("DOB"), QStringLiteral("DOB"), Kind::Date},
+        {QStringLiteral("User1"), QStringLiteral("User1"), Kind::Text},
+        {QStringLiteral("User2"), QStringLiteral("User2"), Kind::Text},
+        {QStringLiteral("SireId"), QStringLiteral("SireId"), Kind::Number},
+        {QStringLiteral("DamId"), QStringLiteral("DamId"), Kind::Number},
+    };
+    return list[c];
+}
+
+QStringList headings()
+{
+    QStringList h;
+    for (int c = 0; c < ColumnCount; ++c)
+        h << column(c).heading;
+    return h;
+}
+
+QString statement(Status status)
+{
+    return QString::fromLatin1(Base) + statusClause(status) + QStringLiteral("LIMIT ?");
+}
+
+QString countStatement(Status status)
+{
+    return QString::fromLatin1(CountBase) + statusClause(status);
+}
+
+// ---- Rows
+
+QByteArrayView Rows::cellUtf8(qsizetype row, int col, QByteArray& scratch) const
+{
+    if (isDictionary(col)) {
+        const Dictionary& d = dict(col);
+        return d.shown.at(d.codes[size_t(row)]);
+    }
+    const qint64 v = number(row, col);
+    if (v == NullNumber)
+        return QByteArrayView();
+    scratch.resize(24);
+    const auto r = std::to_chars(scratch.data(), scratch.data() + scratch.size(), v);
+    return QByteArrayView(scratch.constData(), r.ptr - scratch.constData());
+}
+
+QString Rows::cell(qsizetype row, int col) const
+{
+    QByteArray scratch;
+    return QString::fromUtf8(cellUtf8(row, col, scratch));
+}
+
+quint32 Rows::code(qsizetype row, int col) const
+{
+    return dict(col).codes[size_t(row)];
+}
+
+quint32 Rows::distinctCount(int col) const
+{
+    return dict(col).shown.count();
+}
+
+QByteArrayView Rows::folded(int col, quint32 k) const
+{
+    const Dictionary& d = dict(col);
+    return d.folded.count() ? d.folded.at(k) : d.shown.at(k);
+}
+
+quint32 Rows::rank(int col, quint32 k) const
+{
+    return dict(col).ranks[k];
+}
+
+qint64 Rows::number(qsizetype row, int col) const
+{
+    return m_numbers[size_t(m_slot[col])].values[size_t(row)];
+}
+
+void Rows::begin()
+{
+    m_size = 0;
+    m_total = 0;
+    m_dicts.clear();
+    m_numbers.clear();
+    for (int c = 0; c < ColumnCount; ++c) {
+        if (column(c).kind == Kind::Number) {
+            m_slot[c] = int(m_numbers.size());
+            m_numbers.push_back(Numbers{c, {}});
+        } else {
+            m_slot[c] = int(m_dicts.size());
+            Dictionary d;
+            d.col = c;
+            d.lookup = std::make_unique<QHash<QString, quint32>>();
+            // Code 0 is the empty cell, so Null and "" show and match alike.
+            d.lookup->insert(QString(), 0);
+            d.shown.add(QByteArrayView());
+            d.stored.add(QByteArrayView());
+            m_dicts.push_back(std::move(d));
+        }
+    }
+}
+
+void Rows::addRow(const QVariant* values)
+{
+    for (Dictionary& d : m_dicts) {
+        const QVariant& v = values[d.col];
+        const QString text = v.isNull() ? QString() : v.toString();
+        quint32 k = 0;
+        auto it = d.lookup ? d.lookup->constFind(text) : QHash<QString, quint32>::const_iterator();
+        if (d.lookup && it != d.lookup->constEnd()) {
+            k = it.value();
+        } else if (!d.lookup && text.isEmpty()) {
+            k = 0;
+        } else {
+            k = d.shown.count();
+            // A column of mostly different values (tags) is not worth looking
+            // up: its values are kept as they come, equal ones ranked alike.
+            if (d.lookup && d.lookup->size() >= DistinctLimit)
+                d.lookup.reset();
+            if (d.lookup)
+                d.lookup->insert(text, k);
+            const QByteArray utf8 = text.toUtf8();
+            if (column(d.col).kind == Kind::Date) {
+                d.stored.add(utf8);
+                d.shown.add(dateShown(utf8));
+            } else {
+                d.shown.add(utf8);
+            }
+        }
+        d.codes.push_back(k);
+    }
+    for (Numbers& n : m_numbers) {
+        const QVariant& v = values[n.col];
+        bool ok = false;
+        const qint64 x = v.isNull() ? 0 : v.toLongLong(&ok);
+        n.values.push_back(ok ? x : NullNumber);
+    }
+    ++m_size;
+}
+
+void Rows::finish(qsizetype total)
+{
+    m_total = std::max(total, m_size);
+    for (Dictionary& d : m_dicts) {
+        const bool isDate = column(d.col).kind == Kind::Date;
+        const quint32 n = d.shown.count();
+        // Folded forms for matching without case; dates match as shown.
+        if (!isDate) {
+            Pool folded;
+            bool differs = false;
+            for (quint32 k = 0; k < n; ++k) {
+                const QByteArrayView s = d.shown.at(k);
+                bool ascii = true;
+                bool upper = false;
+                for (const char ch : s) {
+                    if (uchar(ch) >= 0x80)
+                        ascii = false;
+                    else if (ch >= 'A' && ch <= 'Z')
+                        upper = true;
+                }
+                if (ascii && !upper) {
+                    folded.add(s);
+                } else {
+                    const QByteArray f = QString::fromUtf8(s).toCaseFolded().toUtf8();
+                    differs = differs || f != s;
+                    folded.add(f);
+                }
+            }
+            if (differs)
+                d.folded = std::move(folded);
+        }
+        // Ranks: text without case (then with case, so the order is total),
+        // dates by their stored form.
+        std::vector<quint32> order(n);
+        for (quint32 k = 0; k < n; ++k)
+            order[k] = k;
+        if (isDate) {
+            std::sort(order.begin(), order.end(),
+                      [&](quint32 a, quint32 b) { return d.stored.at(a) < d.stored.at(b); });
+        } else {
+            const Pool& f = d.folded.count() ? d.folded : d.shown;
+            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+                const int c = f.at(a).compare(f.at(b));
+                if (c != 0)
+                    return c < 0;
+                return d.shown.at(a) < d.shown.at(b);
+            });
+        }
+        // Equal values share a rank, so groups and ties hold them together.
+        d.ranks.assign(n, 0);
+        for (quint32 i = 0; i < n; ++i) {
+            const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
+            d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+        }
+        d.lookup.reset();
+        d.stored = Pool();
+        d.codes.shrink_to_fit();
+    }
+    for (Numbers& n : m_numbers)
+        n.values.shrink_to_fit();
+}
+
+// ---- Reading
+
+bool load(const QString& dbPath, Status status, Rows* out, QString* error,
+          const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
+{
+    static std::atomic_int serial{0};
+    const QString name = QStringLiteral("animalgrid-%1").arg(++serial);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dbPath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        auto fail = [&](const QString& why) {
+            if (error)
+                *error = why;
+            return false;
+        };
+        ok = [&] {
+            if (!db.open())
+                return fail(db.lastError().text());
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.prepare(statement(status)))
+                return fail(q.lastError().text());
+            // One row past the limit tells whether the status holds more.
+            q.addBindValue(qint64(MaxRows) + 1);
+            if (!q.exec())
+                return fail(q.lastError().text());
+            out->begin();
+            QVariant values[ColumnCount];
+            bool more = false;
+            while (q.next()) {
+                if (out->size() == MaxRows) {
+                    more = true;
+                    break;
+                }
+                for (int c = 0; c < ColumnCount; ++c)
+                    values[c] = q.value(c);
+                out->addRow(values);
+                if ((out->size() & 0x3fff) == 0) {
+                    if (cancel && cancel->load())
+                        return fail(QStringLiteral("The read was stopped."));
+                    if (progress)
+                        progress(out->size());
+                }
+            }
+            if (q.lastError().isValid())
+                return fail(q.lastError().text());
+            q.finish();
+            qsizetype total = out->size();
+            if (more) {
+                QSqlQuery count(db);
+                if (!count.exec(countStatement(status)) || !count.next())
+                    return fail(count.lastError().text());
+                total = count.value(0).toLongLong();
+            }
+            out->finish(total);
+            return true;
+        }();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString exportFolder()
+{
+    QDir databases = QFileInfo(Database::currentPath()).absoluteDir();
+    return QDir::cleanPath(databases.absoluteFilePath(QStringLiteral("../user")));
+}
+
+bool writeReportAnimal(qint64 animalId, QString* error)
+{
+    return writeParameter(QStringLiteral("AnimalIDLookup"), QStringLiteral("animalid"), animalId,
+                          error, Database::connection());
+}
+
+} // namespace AnimalGrid
