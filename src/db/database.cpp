@@ -56,6 +56,40 @@ template <typename Fn> Database::Result withReadOnly(const QString& path, Fn fn)
     return result;
 }
 
+// Each step takes a file from version n-1 to n inside the caller's transaction.
+bool migrateToVersion2(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::damAgeTableStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
+// Brings an older file up to this program's version, all steps or none.
+Database::Result migrate(QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return failure(QStringLiteral("The database %1 cannot be read: %2.")
+                           .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version >= Database::SchemaVersion)
+        return {true, {}};
+    bool ok = db.transaction();
+    if (ok && version < 2)
+        ok = migrateToVersion2(q);
+    if (ok)
+        ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
+    if (ok && db.commit())
+        return {true, {}};
+    const QString why = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+    db.rollback();
+    return failure(QStringLiteral("The database %1 cannot be brought up to this version of "
+                                  "Ranchly: %2.\n\nNothing in it was changed.")
+                       .arg(QDir::toNativeSeparators(path), why));
+}
+
 } // namespace
 
 QString Database::pathFor(const QString& dataFolder)
@@ -217,7 +251,13 @@ Database::Result Database::openFile(const QString& path)
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // Migrations of older files go here, each one step up, in one transaction.
+    const Result migrated = migrate(db, path);
+    if (!migrated.ok) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        return migrated;
+    }
     g_currentPath = path;
     return {true, {}};
 }
