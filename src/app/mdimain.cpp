@@ -3,6 +3,8 @@
 #include "frmAbout.h"
 #include "frmRanchly.h"
 #include "helpwindow.h"
+#include "reports/core/reportcatalog.h"
+#include "reports/reportlauncher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +33,9 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
     restore->setEnabled(false); // comes with the restore window
     QAction* exportData = file->addAction(QStringLiteral("Export Data"));
     exportData->setObjectName(QStringLiteral("mnuExport"));
-    exportData->setEnabled(false); // comes with the data export
+    connect(exportData, &QAction::triggered, this, [this] {
+        ReportLauncher::run(ReportCatalog::ExportFile, ReportCatalog::ExportTitle, this);
+    });
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("&Exit"));
     exitAction->setObjectName(QStringLiteral("mnuExit"));

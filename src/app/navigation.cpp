@@ -4,11 +4,16 @@
 #include "lists/frmRelocateCattle.h"
 #include "lists/frmRemoveNew.h"
 #include "register/frmAddBorn.h"
+#include "reports/core/reportcatalog.h"
+#include "reports/frmdate.h"
+#include "reports/reportlauncher.h"
 #include "setup/frmBreed.h"
 #include "setup/frmFarmConfig.h"
 #include "setup/frmMedical.h"
 #include "setup/frmPasture.h"
 #include "widgets/windowopener.h"
+
+#include "db/appcontext.h"
 
 #include <QHash>
 
@@ -49,8 +54,29 @@ const QVector<Item>& items()
     return list;
 }
 
+// A report item runs its report, or first asks for its parameters.
+static Action reportAction(const QString& key)
+{
+    const ReportCatalog::Entry* entry = ReportCatalog::forKey(key);
+    if (!entry || !entry->available)
+        return {};
+    if (entry->selector > 0) {
+        const int selector = entry->selector;
+        return [selector](QWidget* home) {
+            AppContext::instance().reportSelector = selector;
+            frmdate dlg(home);
+            WindowOpener::exec(&dlg);
+        };
+    }
+    const QString file = entry->file;
+    const QString title = entry->title;
+    return [file, title](QWidget* home) { ReportLauncher::run(file, title, home); };
+}
+
 Action actionFor(const QString& key)
 {
+    if (Action report = reportAction(key))
+        return report;
     // One line per window that exists: key -> how to open it over the home screen.
     static const QHash<QString, Action> actions = {
         {"AddCatt",

@@ -1,0 +1,63 @@
+#include "reportcatalog.h"
+
+namespace ReportCatalog {
+
+const QVector<Entry>& all()
+{
+    // The Cow/Calf reports wait for their herd figures; until then their
+    // items stay disabled (available = false).
+    static const QVector<Entry> entries = {
+        {"CowCalf", 0, "\\REPORTS\\CowCalf.rpt", "Pasture Detail Report", false},
+        {"CowPerformance", 0, "\\REPORTS\\cowperformance.rpt", "Cow Performance Report", false},
+        {"WeaningReport", 0, "\\REPORTS\\Weaning Report.rpt", "Calf Weaning Report", false},
+        {"CalfStats", 0, "\\REPORTS\\CalvingSeason.rpt", "Calf Statistics Report", false},
+        {"Field", 0, "\\REPORTS\\Field Report.rpt", "Cow Calf Field Report", false},
+        {"heifer", 0, "\\REPORTS\\Heifer Replacement.rpt", "Heifer Replacement Report", false},
+        {"PastureOverview", 0, "\\REPORTS\\Herd Summary.rpt", "Farm Summary Report"},
+        {"HerdDetail", 0, "\\REPORTS\\Herd Detail.rpt", "Pasture Detail Report"},
+        {"bqa", 0, "\\REPORTS\\HerdHealth.rpt", "Herd Health"},
+        {"AnimalEventHistory", 1, "\\REPORTS\\AnimalEventReport.rpt", "Events by Pasture"},
+        {"FarmFinancial", 2, "\\REPORTS\\Financial.rpt", "Farm Financial Report"},
+        {"CalfHistory", 3, "\\REPORTS\\calfhist.rpt", "Calf History Report"},
+        {"SoldReport", 4, "\\REPORTS\\Sold.rpt", "Sold Report"},
+        {"DiedReport", 5, "\\REPORTS\\Died.rpt", "Died Report"},
+        {"AnimalDetailRep", 6, "\\REPORTS\\animalid.rpt", "Animal Detail Report"},
+        {"EventsbyType", 7, "\\REPORTS\\Events.rpt", "Event by Type"},
+    };
+    return entries;
+}
+
+const Entry* forKey(const QString& key)
+{
+    for (const Entry& e : all())
+        if (e.key == key)
+            return &e;
+    return nullptr;
+}
+
+const Entry* forSelector(int selector)
+{
+    if (selector < 1)
+        return nullptr;
+    for (const Entry& e : all())
+        if (e.selector == selector)
+            return &e;
+    return nullptr;
+}
+
+bool asksDateRange(int selector)
+{
+    return (selector >= 1 && selector <= 5) || selector == 7;
+}
+
+bool checksDateOrder(int selector)
+{
+    return selector >= 1 && selector <= 5;
+}
+
+bool asksAnimal(int selector)
+{
+    return selector == 6;
+}
+
+} // namespace ReportCatalog

@@ -1,0 +1,144 @@
+#include "reportcsv.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ReportCsv {
+
+QString guard(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const QChar c = text.front();
+    if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+        c == QLatin1Char('@') || c == QLatin1Char('\t') || c == QLatin1Char('\r'))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
+QString quote(const QString& field)
+{
+    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
+        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
+        return field;
+    QString q = field;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QByteArray record(const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& f : fields)
+        quoted << quote(f);
+    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
+}
+
+bool writeSection(Report::Data& data, int section, QIODevice* out,
+                  const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
+                  qint64* rows)
+{
+    if (cancelled)
+        *cancelled = false;
+    const Report::Section& s = data.definition().sections.at(section);
+    auto cursor = data.open(section, 0, error);
+    if (!cursor)
+        return false;
+    QVector<int> map;
+    if (!data.mapColumns(section, cursor->fields(), &map, error))
+        return false;
+    QStringList headings;
+    for (const Report::Column& c : s.columns)
+        headings << (c.heading.isEmpty() ? c.field : c.heading);
+    auto write = [&](const QByteArray& bytes) {
+        if (out->write(bytes) != bytes.size()) {
+            *error = out->errorString();
+            return false;
+        }
+        return true;
+    };
+    if (!write(record(headings)))
+        return false;
+    QVariantList row;
+    QStringList fields;
+    qint64 n = 0;
+    while (cursor->next(&row)) {
+        fields.clear();
+        for (int c = 0; c < s.columns.size(); ++c) {
+            const Report::Column& col = s.columns[c];
+            const QString v = Report::plainValue(col, row[map[c]]);
+            // Numbers go out as they are; only text could pass for a formula.
+            fields << (Report::isNumeric(col.format) ? v : guard(v));
+        }
+        if (!write(record(fields)))
+            return false;
+        ++n;
+        if (progress && n % 2000 == 0 && !progress(n)) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
+    }
+    if (!cursor->error.isEmpty()) {
+        *error = cursor->error;
+        return false;
+    }
+    if (rows)
+        *rows = n;
+    return true;
+}
+
+QStringList fileNames(const QString& chosen, const Report::Definition& definition)
+{
+    QStringList names{chosen};
+    const QFileInfo info(chosen);
+    for (int i = 1; i < definition.sections.size(); ++i) {
+        QString title = definition.sections[i].title;
+        if (title.isEmpty())
+            title = QStringLiteral("Section %1").arg(i + 1);
+        for (QChar& c : title)
+            if (QStringLiteral("/\\:*?\"<>|{}").contains(c))
+                c = QLatin1Char('-');
+        names << info.dir().filePath(
+            QStringLiteral("%1 - %2.csv").arg(info.completeBaseName(), title.trimmed()));
+    }
+    return names;
+}
+
+} // namespace ReportCsv
+
+#include <QSaveFile>
+
+namespace ReportCsv {
+bool writeAll(Report::Data& data, const QString& chosen,
+              const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
+              QStringList* written)
+{
+    const QStringList names = fileNames(chosen, data.definition());
+    qint64 before = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        QSaveFile file(names[i]);
+        if (!file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("%1: %2").arg(names[i], file.errorString());
+            return false;
+        }
+        qint64 rows = 0;
+        const bool ok = writeSection(
+            data, i, &file, [&](qint64 n) { return !progress || progress(before + n); }, error,
+            cancelled, &rows);
+        if (!ok) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            *error = QStringLiteral("%1: %2").arg(names[i], file.errorString());
+            return false;
+        }
+        before += rows;
+        if (written)
+            *written << names[i];
+    }
+    return true;
+}
+} // namespace ReportCsv

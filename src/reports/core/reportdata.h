@@ -1,0 +1,106 @@
+#pragma once
+
+#include "reportdefinition.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+// The values a report reads, and where its rows come from.
+namespace Report {
+
+// What the parameter tables hold when a report runs, and today's date.
+struct Parameters {
+    QDate dateFrom;
+    QDate dateTo;
+    QVariant animalId;
+    QDate today;
+
+    // Bind value of a named parameter: dates as stored (ISO text).
+    QVariant value(const QString& name) const;
+    // {datefrom}, {dateto} (MM/dd/yyyy), {animalid}, {today} for texts.
+    QHash<QString, QString> texts() const;
+};
+
+// Reads DateRangeReports and AnimalIDLookup; false and *error when they cannot be read.
+bool readParameters(QSqlDatabase db, Parameters* out, QString* error);
+
+// The dialog's writes: both dates in the one row, then committed. Fails
+// (and says so) when the table has no row.
+bool writeDateRange(const QDate& from, const QDate& to, QSqlDatabase db, QString* error);
+bool writeAnimal(const QVariant& animalId, QSqlDatabase db, QString* error);
+
+// A read-only connection of its own to the herd file, for one thread. Report
+// statements come from editable files: they run where they cannot write.
+class Connection {
+public:
+    explicit Connection(const QString& databasePath);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString error() const { return m_error; }
+    QSqlDatabase db() const;
+
+private:
+    QString m_name;
+    bool m_open = false;
+    QString m_error;
+};
+
+// A table of rows computed in core: the answer of a data provider.
+struct Table {
+    QStringList fields;
+    QVector<QVariantList> rows;
+};
+
+// Rows of one section, one at a time, in the section's order.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // The next row, values in the order of fields(); false at the end or on error.
+    virtual bool next(QVariantList* row) = 0;
+    virtual QStringList fields() const = 0;
+    QString error; // set when next() stopped on a failure
+};
+
+// Opens cursors on a report's sections: a statement's rows (from a given row
+// on), or a provider's table, computed once per Data object.
+class Data {
+public:
+    Data(const Definition& definition, QSqlDatabase db, Parameters parameters);
+    ~Data();
+
+    const Definition& definition() const { return m_def; }
+    const Parameters& parameters() const { return m_params; }
+
+    // A cursor on section `section` starting at row `offset`; null and *error on failure.
+    std::unique_ptr<Cursor> open(int section, qint64 offset, QString* error);
+
+    // Column index of each of the section's columns in the cursor's fields;
+    // a column whose field the data lacks is an error naming it.
+    bool mapColumns(int section, const QStringList& fields, QVector<int>* map, QString* error);
+
+private:
+    Definition m_def;
+    QSqlDatabase m_db;
+    Parameters m_params;
+    QHash<int, std::shared_ptr<Table>> m_tables;
+};
+
+} // namespace Report
+
+namespace Report {
+// The ranch's name and place for the top of every page ("" when none is kept).
+QString farmHeading(QSqlDatabase db);
+} // namespace Report
+
+namespace Report {
+// Every AnimalId in the table's order, for the parameters dialog's list.
+QStringList animalIds(QSqlDatabase db, QString* error);
+} // namespace Report

@@ -1,0 +1,400 @@
+#include "reportpainter.h"
+
+#include "db/dates.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cmath>
+
+namespace ReportPaint {
+
+namespace {
+
+const QColor Ink(20, 20, 20);
+const QColor Rule(120, 120, 120);
+const QColor HeadBand(225, 228, 214);
+const QColor GroupBand(240, 241, 234);
+const QColor Series[] = {QColor(103, 115, 39), QColor(191, 144, 0),  QColor(70, 110, 160),
+                         QColor(170, 75, 50),  QColor(120, 90, 150), QColor(60, 140, 120),
+                         QColor(140, 140, 140)};
+
+// Fonts are sized in page points: the painter's window is the page in points.
+QFont font(int points, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::ForceOutline);
+    return f;
+}
+
+struct Columns {
+    QVector<double> x;     // left edge of each column
+    QVector<double> width; // width of each column
+};
+
+Columns columnsFor(const Report::Section& s, const QRectF& body)
+{
+    Columns c;
+    double total = 0;
+    for (const Report::Column& col : s.columns)
+        total += col.width;
+    double x = body.left();
+    for (const Report::Column& col : s.columns) {
+        const double w = body.width() * col.width / total;
+        c.x << x;
+        c.width << w;
+        x += w;
+    }
+    return c;
+}
+
+Qt::Alignment alignOf(const Report::Column& c)
+{
+    switch (c.align) {
+    case Report::Align::Right:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case Report::Align::Centre:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+void cellText(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment align)
+{
+    const QRectF inner = r.adjusted(3, 0, -3, 0);
+    const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, inner.width());
+    p.drawText(inner, int(align), shown);
+}
+
+double niceStep(double max)
+{
+    if (max <= 0)
+        return 1;
+    const double raw = max / 5;
+    const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (raw <= m * mag)
+            return m * mag;
+    return 10 * mag;
+}
+
+void paintChart(QPainter& p, const QRectF& area, const Report::Line& line)
+{
+    const QRectF r = area.adjusted(0, 4, 0, -6);
+    p.setPen(Ink);
+    p.setFont(font(11, true));
+    p.drawText(QRectF(r.left(), r.top(), r.width(), 16), Qt::AlignLeft | Qt::AlignVCenter,
+               line.text);
+    // Legend on one line under the title.
+    p.setFont(font(8));
+    double lx = r.left();
+    const double ly = r.top() + 20;
+    for (int s = 0; s < line.seriesNames.size(); ++s) {
+        p.fillRect(QRectF(lx, ly + 2, 8, 8), Series[s % 7]);
+        const double w = QFontMetricsF(p.font()).horizontalAdvance(line.seriesNames[s]);
+        p.drawText(QRectF(lx + 11, ly, w + 2, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   line.seriesNames[s]);
+        lx += w + 26;
+    }
+    const int n = int(line.labels.size());
+    if (n == 0)
+        return;
+    // Horizontal stacked bars: one per label, long names fit on the left.
+    const double labelWidth = qMin(r.width() * 0.28, 150.0);
+    const QRectF plot(r.left() + labelWidth, ly + 18, r.width() - labelWidth - 40,
+                      r.bottom() - (ly + 18) - 14);
+    double max = 0;
+    QVector<double> totals(n, 0);
+    for (int i = 0; i < n; ++i)
+        for (const auto& series : line.series)
+            totals[i] += series.value(i);
+    for (double t : totals)
+        max = qMax(max, t);
+    const double step = niceStep(max);
+    const double top = step * std::ceil(max / step);
+    const double scale = top > 0 ? plot.width() / top : 0;
+    p.setFont(font(7));
+    for (double v = 0; v <= top + step / 2; v += step) {
+        const double x = plot.left() + v * scale;
+        p.setPen(QPen(QColor(215, 215, 215), 0.5));
+        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        p.setPen(Rule);
+        p.drawText(QRectF(x - 30, plot.bottom() + 1, 60, 11), Qt::AlignHCenter | Qt::AlignTop,
+                   QLocale(QLocale::English).toString(v, 'f', step < 1 ? 1 : 0));
+    }
+    const double slot = plot.height() / n;
+    const double bar = qMin(slot * 0.7, 16.0);
+    p.setFont(font(qBound(6, int(slot * 0.6), 8)));
+    for (int i = 0; i < n; ++i) {
+        const double y = plot.top() + i * slot + (slot - bar) / 2;
+        p.setPen(Ink);
+        cellText(p, QRectF(r.left(), plot.top() + i * slot, labelWidth - 4, slot), line.labels[i],
+                 Qt::AlignRight | Qt::AlignVCenter);
+        double x = plot.left();
+        for (int s = 0; s < line.series.size(); ++s) {
+            const double w = line.series[s].value(i) * scale;
+            if (w > 0)
+                p.fillRect(QRectF(x, y, w, bar), Series[s % 7]);
+            x += w;
+        }
+        p.setPen(Ink);
+        p.drawText(QRectF(x + 3, y, 40, bar), Qt::AlignLeft | Qt::AlignVCenter,
+                   QLocale(QLocale::English).toString(totals[i], 'f', 0));
+    }
+    p.setPen(Rule);
+    p.drawLine(plot.bottomLeft(), plot.topLeft());
+}
+
+} // namespace
+
+QRectF Geometry::body() const
+{
+    return QRectF(margins.left(), margins.top() + headerHeight,
+                  page.width() - margins.left() - margins.right(),
+                  page.height() - margins.top() - margins.bottom() - headerHeight - footerHeight);
+}
+
+int Geometry::linesPerPage() const
+{
+    return int(std::floor(body().height() / LineHeight));
+}
+
+QPageLayout Geometry::pageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::Letter),
+                       page.width() > page.height() ? QPageLayout::Landscape
+                                                    : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+Geometry geometryFor(const Report::Definition& definition)
+{
+    Geometry g;
+    const QSizeF letter = QPageSize(QPageSize::Letter).size(QPageSize::Point);
+    g.page = definition.landscape ? QSizeF(letter.height(), letter.width()) : letter;
+    return g;
+}
+
+Heading headingFor(const Report::Definition& definition, const Report::Parameters& parameters,
+                   const QString& farm)
+{
+    Heading h;
+    h.farm = farm;
+    h.title = Report::fillIn(definition.title, parameters.texts());
+    h.subtitle = Report::fillIn(definition.subtitle, parameters.texts());
+    h.printed = QStringLiteral("Printed %1").arg(DateForm::display(parameters.today));
+    return h;
+}
+
+void paintPage(QPainter& p, const QRectF& target, const Geometry& g, const Heading& heading,
+               const Report::Definition& definition, const QVector<Report::Line>& lines,
+               int pageNumber, int pageCount)
+{
+    p.save();
+    p.setViewport(target.toRect());
+    p.setWindow(QRect(0, 0, qRound(g.page.width()), qRound(g.page.height())));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(QRectF(QPointF(0, 0), g.page), Qt::white);
+
+    const QRectF body = g.body();
+    const double left = body.left();
+    const double width = body.width();
+
+    // Page heading: ranch, title, period; a rule under it.
+    double y = g.margins.top();
+    p.setPen(Ink);
+    p.setFont(font(9));
+    p.drawText(QRectF(left, y, width, 12), Qt::AlignLeft | Qt::AlignVCenter, heading.farm);
+    p.drawText(QRectF(left, y, width, 12), Qt::AlignRight | Qt::AlignVCenter, heading.printed);
+    y += 14;
+    p.setFont(font(16, true));
+    p.drawText(QRectF(left, y, width, 22), Qt::AlignHCenter | Qt::AlignVCenter, heading.title);
+    y += 22;
+    if (!heading.subtitle.isEmpty()) {
+        p.setFont(font(10));
+        p.drawText(QRectF(left, y, width, 13), Qt::AlignHCenter | Qt::AlignVCenter,
+                   heading.subtitle);
+    }
+    p.setPen(QPen(Rule, 0.8));
+    p.drawLine(QPointF(left, body.top() - 4), QPointF(left + width, body.top() - 4));
+
+    y = body.top();
+    for (const Report::Line& line : lines) {
+        const Report::Section& s = definition.sections.value(line.section);
+        const Columns cols = columnsFor(s, body);
+        const QRectF band(left, y, width, line.height * LineHeight);
+        p.setPen(Ink);
+        switch (line.kind) {
+        case Report::Line::SectionTitle:
+            p.setFont(font(12, true));
+            p.drawText(band.adjusted(0, 0, 0, -4), Qt::AlignLeft | Qt::AlignBottom, line.text);
+            break;
+        case Report::Line::ColumnHeads:
+            p.fillRect(band, HeadBand);
+            p.setFont(font(8, true));
+            for (int c = 0; c < s.columns.size(); ++c)
+                cellText(p, QRectF(cols.x[c], y, cols.width[c], LineHeight), s.columns[c].heading,
+                         alignOf(s.columns[c]));
+            p.setPen(QPen(Rule, 0.6));
+            p.drawLine(band.bottomLeft(), band.bottomRight());
+            break;
+        case Report::Line::GroupHeader: {
+            const double indent = line.level * 10;
+            if (line.level == 0)
+                p.fillRect(band, GroupBand);
+            p.setFont(font(9, true));
+            cellText(p, band.adjusted(indent, 0, 0, 0), line.text,
+                     Qt::AlignLeft | Qt::AlignVCenter);
+            break;
+        }
+        case Report::Line::Detail:
+            p.setFont(font(8));
+            for (int c = 0; c < s.columns.size() && c < line.cells.size(); ++c)
+                cellText(p, QRectF(cols.x[c], y, cols.width[c], LineHeight), line.cells[c],
+                         alignOf(s.columns[c]));
+            break;
+        case Report::Line::GroupFooter:
+        case Report::Line::GrandTotal: {
+            const bool grand = line.kind == Report::Line::GrandTotal;
+            p.setFont(font(8, true, !grand));
+            int firstTotal = int(line.cells.size());
+            for (int c = 0; c < line.cells.size(); ++c)
+                if (!line.cells[c].isEmpty()) {
+                    firstTotal = c;
+                    break;
+                }
+            const double labelEnd = firstTotal < cols.x.size() ? cols.x[firstTotal] : left + width;
+            cellText(
+                p, QRectF(left + line.level * 10, y, labelEnd - left - line.level * 10, LineHeight),
+                line.text, Qt::AlignLeft | Qt::AlignVCenter);
+            for (int c = 0; c < line.cells.size() && c < s.columns.size(); ++c) {
+                if (line.cells[c].isEmpty())
+                    continue;
+                const QRectF cell(cols.x[c], y, cols.width[c], LineHeight);
+                p.setPen(QPen(Rule, grand ? 0.9 : 0.5));
+                p.drawLine(cell.topLeft() + QPointF(3, 0.5), cell.topRight() + QPointF(-3, 0.5));
+                if (grand)
+                    p.drawLine(cell.topLeft() + QPointF(3, 2), cell.topRight() + QPointF(-3, 2));
+                p.setPen(Ink);
+                cellText(p, cell, line.cells[c], alignOf(s.columns[c]));
+            }
+            break;
+        }
+        case Report::Line::Message:
+            p.setFont(font(9, false, true));
+            cellText(p, band, line.text, Qt::AlignLeft | Qt::AlignVCenter);
+            break;
+        case Report::Line::ChartBlock:
+            paintChart(p, band, line);
+            break;
+        case Report::Line::Blank:
+            break;
+        }
+        y += line.height * LineHeight;
+    }
+
+    // Page foot.
+    const double footY = g.page.height() - g.margins.bottom() - g.footerHeight + 6;
+    p.setPen(QPen(Rule, 0.5));
+    p.drawLine(QPointF(left, footY), QPointF(left + width, footY));
+    p.setPen(Ink);
+    p.setFont(font(8));
+    const QString pageText = pageCount > 0
+                                 ? QStringLiteral("Page %1 of %2").arg(pageNumber).arg(pageCount)
+                                 : QStringLiteral("Page %1").arg(pageNumber);
+    p.drawText(QRectF(left, footY + 2, width, 12), Qt::AlignHCenter | Qt::AlignVCenter, pageText);
+    p.drawText(QRectF(left, footY + 2, width, 12), Qt::AlignRight | Qt::AlignVCenter,
+               heading.title);
+    p.restore();
+}
+
+bool paintAll(QPagedPaintDevice* device, Report::Pages& pages, const Geometry& g,
+              const Heading& heading, const Report::Definition& definition,
+              const std::function<bool(int, int)>& progress, QString* error, bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    auto stop = [&] {
+        if (cancelled)
+            *cancelled = true;
+        return false;
+    };
+    bool stopped = false;
+    if (!pages.layOutAll([&](int n) {
+            if (progress && !progress(n, 0)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        })) {
+        if (stopped)
+            return stop();
+        *error = pages.error();
+        return false;
+    }
+    const int count = pages.pageCount();
+    QPainter painter;
+    if (!painter.begin(device)) {
+        *error = QStringLiteral("the file or printer cannot be written to");
+        return false;
+    }
+    const QRectF target(QPointF(0, 0), QSizeF(device->width(), device->height()));
+    QVector<Report::Line> lines;
+    for (int k = 0; k < count; ++k) {
+        if (progress && !progress(k + 1, count)) {
+            painter.end();
+            return stop();
+        }
+        if (!pages.page(k, &lines)) {
+            *error = pages.error();
+            painter.end();
+            return false;
+        }
+        if (k > 0)
+            device->newPage();
+        paintPage(painter, target, g, heading, definition, lines, k + 1, count);
+    }
+    painter.end();
+    return true;
+}
+
+bool writePdf(const QString& fileName, Report::Pages& pages, const Geometry& g,
+              const Heading& heading, const Report::Definition& definition,
+              const std::function<bool(int, int)>& progress, QString* error, bool* cancelled)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    bool ok = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(300);
+        writer.setPageLayout(g.pageLayout());
+        writer.setTitle(heading.title);
+        writer.setCreator(QStringLiteral("Ranchly"));
+        ok = paintAll(&writer, pages, g, heading, definition, progress, error, cancelled);
+    }
+    if (!ok) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReportPaint

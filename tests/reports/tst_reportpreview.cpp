@@ -1,0 +1,230 @@
+// The preview window and the launcher: pages and their count, PDF and CSV
+// saved from the window, reports that cannot run, and the ways in (home
+// screen items and the File menu).
+#include "app/mdimain.h"
+#include "app/navigation.h"
+#include "db/appcontext.h"
+#include "db/datasource.h"
+#include "db/dates.h"
+#include "reports/frmdate.h"
+#include "reports/reportlauncher.h"
+#include "reports/reportpreview.h"
+#include "testsupport.h"
+#include "widgets/filedialogservice.h"
+#include "widgets/windowopener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+int pdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(60000))
+        return -1;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+} // namespace
+
+class tst_reportpreview : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pagesPdfAndCsv();
+    void reportsThatCannotRun_data();
+    void reportsThatCannotRun();
+    void waysIn();
+
+private:
+    std::unique_ptr<TestHerd> m_herd;
+    QList<ReportPreview*> m_previews;
+    std::function<void(ReportPreview*)> m_drive;
+};
+
+void tst_reportpreview::init()
+{
+    m_herd = std::make_unique<TestHerd>();
+    AppContext::instance().setProgramFolder(QStringLiteral(RANCHLY_SOURCE_DIR));
+    Clock::setToday(QDate(2026, 6, 15));
+    m_previews.clear();
+    m_drive = {};
+    WindowOpener::setRunner([this](QDialog* d) {
+        if (auto* preview = qobject_cast<ReportPreview*>(d)) {
+            m_previews << preview;
+            if (m_drive)
+                m_drive(preview);
+        }
+        return int(QDialog::Accepted);
+    });
+}
+
+void tst_reportpreview::cleanup()
+{
+    m_herd.reset();
+}
+
+void tst_reportpreview::pagesPdfAndCsv()
+{
+    const qint64 b = m_herd->addBreed(QStringLiteral("Angus"));
+    const qint64 north = m_herd->addPasture(QStringLiteral("North"));
+    const qint64 south = m_herd->addPasture(QStringLiteral("South"));
+    for (int i = 0; i < 150; ++i)
+        m_herd->addAnimal(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')), 1, b,
+                          i < 100 ? north : south, 0,
+                          i == 7 ? QStringLiteral("=HYPERLINK(1)") : QStringLiteral("cow, black"));
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("detail.pdf"));
+    const QString csv = out.filePath(QStringLiteral("detail.csv"));
+    int pages = 0;
+    m_drive = [&](ReportPreview* p) {
+        QCOMPARE(p->windowTitle(), QStringLiteral("Pasture Detail Report"));
+        p->show();
+        p->waitForCount();
+        pages = p->pageCount();
+        QCOMPARE(p->findChild<QLabel*>(QStringLiteral("lblPage"))->text(),
+                 QStringLiteral("Page 1 of %1").arg(pages));
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
+        QCOMPARE(p->pageText(), QStringLiteral("Page 2 of %1").arg(pages));
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdLast")), Qt::LeftButton);
+        QCOMPARE(p->pageText(), QStringLiteral("Page %1 of %1").arg(pages));
+        QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
+        p->setZoom(1.5);
+        QCOMPARE(p->zoom(), 1.5);
+
+        FileDialogService::queueFileName(pdf);
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdSavePdf")), Qt::LeftButton);
+        FileDialogService::queueFileName(out.filePath(QStringLiteral("detail")));
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdExportCsv")),
+                          Qt::LeftButton);
+        // Cancel in the file dialog writes nothing.
+        FileDialogService::queueFileName(QString());
+        QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdExportCsv")),
+                          Qt::LeftButton);
+    };
+    QVERIFY(ReportLauncher::run(QStringLiteral("\\reports\\herd detail.rpt"),
+                                QStringLiteral("Pasture Detail Report")));
+    QCOMPARE(m_previews.size(), 1);
+    // 150 rows with two group headers and footers: more than three pages of 49 lines.
+    QCOMPARE(pages, 4);
+    QCOMPARE(pdfPages(pdf), pages);
+
+    const auto shown = MessageService::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text,
+             QStringLiteral("The rows were saved to:\n%1").arg(QDir::toNativeSeparators(csv)));
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 152); // heading, 150 rows, and the empty rest after the last CR LF
+    QCOMPARE(lines[0], QByteArray("Tag,Type,Breed,Description,Color,Age (years)\r"));
+    QCOMPARE(lines[1], QByteArray("T000,Cow,Angus,\"cow, black\",,\r"));
+    QCOMPARE(lines[8], QByteArray("T007,Cow,Angus,'=HYPERLINK(1),,\r"));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("detail.csv.csv"))));
+}
+
+void tst_reportpreview::reportsThatCannotRun_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray() << "The report file Mine.rpt was not found in %1.";
+    QTest::newRow("broken") << QByteArray("{\"title\": ")
+                            << "The report file Mine.rpt is broken: unterminated object at line "
+                               "1, column 11.";
+    QTest::newRow("query fails")
+        << QByteArray(R"({"title": "T", "sections": [{"sql": "SELECT Nothing FROM Nowhere",
+                      "columns": [{"field": "Nothing"}]}]})")
+        << "The report file Mine.rpt could not be run: no such table: Nowhere Unable to execute "
+           "statement";
+}
+
+void tst_reportpreview::reportsThatCannotRun()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    QTemporaryDir program;
+    QVERIFY(QDir(program.path()).mkpath(QStringLiteral("Reports")));
+    AppContext::instance().setProgramFolder(program.path());
+    if (!content.isEmpty()) {
+        QFile f(program.filePath(QStringLiteral("Reports/Mine.rpt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QSignalSpy reloads(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
+    QVERIFY(!ReportLauncher::run(QStringLiteral("\\REPORTS\\Mine.rpt"), QStringLiteral("Mine")));
+    const auto shown = MessageService::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QString expected = message;
+    if (expected.contains(QLatin1String("%1")))
+        expected = expected.arg(QDir(program.path()).absoluteFilePath(QStringLiteral("Reports")));
+    if (QTest::currentDataTag() == QByteArray("query fails"))
+        QVERIFY2(shown[0].text.startsWith(QStringLiteral("The report file Mine.rpt could not be "
+                                                         "run: no such table: Nowhere")),
+                 qPrintable(shown[0].text));
+    else
+        QCOMPARE(shown[0].text, expected);
+    QCOMPARE(shown[0].title, QStringLiteral("Ranchly - Mine"));
+    QCOMPARE(shown[0].icon, MessageService::Critical);
+    QVERIFY(m_previews.isEmpty());
+    QCOMPARE(reloads.count(), 1);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_reportpreview::waysIn()
+{
+    QStringList titles;
+    m_drive = [&](ReportPreview* p) { titles << p->windowTitle(); };
+    QSignalSpy reloads(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
+    // The report items of the home screen; the Cow/Calf items wait for their content.
+    for (const char* key : {"PastureOverview", "HerdDetail", "bqa"}) {
+        auto action = Navigation::actionFor(QString::fromLatin1(key));
+        QVERIFY2(action, key);
+        action(nullptr);
+    }
+    for (const char* key :
+         {"CowCalf", "CowPerformance", "WeaningReport", "CalfStats", "Field", "heifer"})
+        QVERIFY2(!Navigation::actionFor(QString::fromLatin1(key)), key);
+    QCOMPARE(titles, (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health"}));
+    QCOMPARE(reloads.count(), 3);
+
+    // A dialog item sets the selector before the dialog opens.
+    int selectorSeen = -1;
+    WindowOpener::setRunner([&](QDialog* d) {
+        if (qobject_cast<frmdate*>(d))
+            selectorSeen = static_cast<frmdate*>(d)->selector();
+        return int(QDialog::Rejected);
+    });
+    Navigation::actionFor(QStringLiteral("FarmFinancial"))(nullptr);
+    QCOMPARE(selectorSeen, 2);
+    Navigation::actionFor(QStringLiteral("CalfHistory"))(nullptr);
+    QCOMPARE(selectorSeen, 3);
+
+    // File > Export Data.
+    titles.clear();
+    WindowOpener::setRunner([&](QDialog* d) {
+        if (qobject_cast<ReportPreview*>(d))
+            titles << d->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    mdimain main;
+    QAction* exportData = main.findChild<QAction*>(QStringLiteral("mnuExport"));
+    QVERIFY(exportData->isEnabled());
+    exportData->trigger();
+    QCOMPARE(titles, QStringList{"Export Ranchly Data"});
+}
+
+QTEST_MAIN(tst_reportpreview)
+#include "tst_reportpreview.moc"
