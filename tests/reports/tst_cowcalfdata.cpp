@@ -31,15 +31,15 @@ private slots:
         QStringList seen;
         for (const CowWithCalf& r : rows)
             seen << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                        .arg(r.location, r.cowTag, r.calfTag, r.calfType,
+                        .arg(r.location, r.cowTag, r.calfTag, HerdScience::sexName(r.calfSex),
                              r.calfBirth.toString(Qt::ISODate), one(r.calfBirthWeight), r.sireTag);
         // C7 is sold; C2 is a heifer that has calved; C3's latest of three calves is B3.
         QCOMPARE(seen, (QStringList{
-                           "North C1 H1 Heifer Calf 2025-03-10 70.0 ",
-                           "North C3 B3 Bull Calf 2025-03-01 90.0 S9",
+                           "North C1 H1 Heifer 2025-03-10 70.0 ",
+                           "North C3 B3 Bull 2025-03-01 90.0 S9",
                            "North C6 HY Heifer 2024-03-01 70.0 ",
-                           "South C2 B1 Bull Calf 2025-03-01 80.0 S9",
-                           "South C5 B2 Bull Calf 2025-04-30 85.0 ",
+                           "South C2 B1 Bull 2025-03-01 80.0 S9",
+                           "South C5 B2 Bull 2025-04-30 85.0 ",
                        }));
     }
 
@@ -149,7 +149,6 @@ private slots:
                  (QList<int>{5, 0, 1, 0}));
         QCOMPARE(QString::number(s.distribution.periodPercent(0), 'f', 1), QStringLiteral("83.3"));
         QCOMPARE(s.distribution.spanDays, 60);
-        QCOMPARE(s.calvesBySire, (QList<QPair<QString, int>>{{"No sire recorded", 4}, {"S9", 2}}));
         QCOMPARE(seasons[1].year, 2024);
         QCOMPARE(seasons[1].calves, 2);
         QCOMPARE(QList<int>({seasons[1].steers, seasons[1].heifers}), (QList<int>{1, 1}));

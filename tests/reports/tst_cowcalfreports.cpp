@@ -89,13 +89,13 @@ private slots:
                                     << "Pasture Detail Report"
                                     << QStringList{
                                            "# North",
-                                           "C1|6||H1|Heifer Calf|03/10/2025|70|",
-                                           "C3|10||B3|Bull Calf|03/01/2025|90|S9",
+                                           "C1|6||H1|Heifer|03/10/2025|70|",
+                                           "C3|10||B3|Bull|03/01/2025|90|S9",
                                            "C6|9||HY|Heifer|03/01/2024|70|",
                                            "SUB 3 cows in North ||||||77|",
                                            "# South",
-                                           "C2|2||B1|Bull Calf|03/01/2025|80|S9",
-                                           "C5|7||B2|Bull Calf|04/30/2025|85|",
+                                           "C2|2||B1|Bull|03/01/2025|80|S9",
+                                           "C5|7||B2|Bull|04/30/2025|85|",
                                            "SUB 2 cows in South ||||||83|",
                                            "TOTAL 5 cows in all locations ||||||79|",
                                        };
@@ -104,13 +104,13 @@ private slots:
                                << "Cow Calf Field Report"
                                << QStringList{
                                       "# North",
-                                      "C1|6|H1|Heifer Calf|03/10/2025|||",
-                                      "C3|10|B3|Bull Calf|03/01/2025|||",
+                                      "C1|6|H1|Heifer|03/10/2025|||",
+                                      "C3|10|B3|Bull|03/01/2025|||",
                                       "C6|9|HY|Heifer|03/01/2024|||",
                                       "SUB 3 cows in North |||||||",
                                       "# South",
-                                      "C2|2|B1|Bull Calf|03/01/2025|||",
-                                      "C5|7|B2|Bull Calf|04/30/2025|||",
+                                      "C2|2|B1|Bull|03/01/2025|||",
+                                      "C5|7|B2|Bull|04/30/2025|||",
                                       "SUB 2 cows in South |||||||",
                                       "TOTAL 5 cows |||||||",
                                   };
@@ -161,11 +161,11 @@ private slots:
             << QStringList{
                    "== Seasons",
                    "CHART 2025,2024,2023 % 1-21=83.3,50.0,100.0 % 22-42=0.0,0.0,0.0 "
-                   "% 43-63=16.7,50.0,0.0 % over 63=0.0,0.0,0.0",
+                   "% 43-63=16.7,50.0,0.0 % > 63=0.0,0.0,0.0",
                    "2025|6|3|0|3|77.5|68|90|03/15/2025|60|5|83.3|0|0.0|1|16.7|0|0.0",
                    "2024|2|0|1|1|74.0|70|78|03/01/2024|46|1|50.0|0|0.0|1|50.0|0|0.0",
                    "2023|1|0|1|0|75.0|75|75|03/10/2023|0|1|100.0|0|0.0|0|0.0|0|0.0",
-                   "TOTAL All seasons |9|3|2|4|||||||||||||",
+                   "TOTAL All |9|3|2|4|||||||||||||",
                    "== Calves by sire",
                    "# Season 2025",
                    "No sire recorded|4",

@@ -73,7 +73,7 @@ QString cowsWithLatestCalf()
 {
     return QStringLiteral(
                "SELECT p.PastureName, a.AnimalId, a.Tag, a.DOB, a.Description, "
-               "c.AnimalId, c.Tag, ct.TypeDesc, c.DOB, c.BirthWeight, s.Tag "
+               "c.AnimalId, c.Tag, ct.TypeDesc, c.DOB, c.BirthWeight, s.Tag, c.TypeCode "
                "FROM (SELECT a.*, "
                "(SELECT k.AnimalId FROM AnimalHeader k WHERE k.DamId = a.AnimalId "
                "ORDER BY k.DOB IS NULL, k.DOB DESC, k.AnimalId DESC LIMIT 1) AS LatestCalf ") +
@@ -110,12 +110,10 @@ QString activeCows()
 
 QString seasonCalves()
 {
-    return QStringLiteral(
-        "SELECT c.DOB, c.TypeCode, t.TypeDesc, c.BirthWeight, c.SireId, s.Tag, d.DOB "
-        "FROM AnimalHeader c LEFT JOIN Type t ON t.TypeId = c.TypeCode "
-        "LEFT JOIN AnimalHeader s ON s.AnimalId = c.SireId "
-        "LEFT JOIN AnimalHeader d ON d.AnimalId = c.DamId "
-        "WHERE c.DOB IS NOT NULL AND c.DateAcquired IS NULL");
+    return QStringLiteral("SELECT c.DOB, c.TypeCode, t.TypeDesc, c.BirthWeight, d.DOB "
+                          "FROM AnimalHeader c LEFT JOIN Type t ON t.TypeId = c.TypeCode "
+                          "LEFT JOIN AnimalHeader d ON d.AnimalId = c.DamId "
+                          "WHERE c.DOB IS NOT NULL AND c.DateAcquired IS NULL");
 }
 
 QString heifers()
@@ -149,6 +147,7 @@ bool cowsWithLatestCalf(const QSqlDatabase& db, QList<CowWithCalf>* rows, QStrin
         r.calfId = q.value(5).toLongLong();
         r.calfTag = q.value(6).toString();
         r.calfType = q.value(7).toString();
+        r.calfSex = sexClassOf(q.value(11).toInt(), r.calfType);
         r.calfBirth = DateForm::fromStored(q.value(8));
         r.calfBirthWeight = weight(q.value(9));
         r.sireTag = q.value(10).toString();
@@ -330,7 +329,6 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
         SeasonStats stats;
         Mean birthWeight;
         QList<Birth> births;
-        QHash<qint64, QPair<QString, int>> sires;
     };
     QMap<int, Season> byYear;
     while (q.next()) {
@@ -359,13 +357,7 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
             st.birthWeightMin = st.birthWeightMin ? std::min(*st.birthWeightMin, *bw) : *bw;
             st.birthWeightMax = st.birthWeightMax ? std::max(*st.birthWeightMax, *bw) : *bw;
         }
-        const qint64 sireId = q.value(4).isNull() ? 0 : q.value(4).toLongLong();
-        auto& sire = s.sires[sireId];
-        if (sire.second == 0)
-            sire.first = sireId == 0 || q.value(5).isNull() ? QStringLiteral("No sire recorded")
-                                                            : q.value(5).toString();
-        ++sire.second;
-        s.births.append({born, damAgeAtCalving(DateForm::fromStored(q.value(6)), born)});
+        s.births.append({born, damAgeAtCalving(DateForm::fromStored(q.value(4)), born)});
     }
     seasons->clear();
     for (auto it = byYear.begin(); it != byYear.end(); ++it) {
@@ -375,13 +367,6 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
         st.weighed = s.birthWeight.count;
         st.birthWeightMean = s.birthWeight.value();
         st.distribution = calvingSeason(st.year, s.births);
-        for (const auto& sire : std::as_const(s.sires))
-            st.calvesBySire.append(sire);
-        std::sort(st.calvesBySire.begin(), st.calvesBySire.end(), [](const auto& a, const auto& b) {
-            if (a.second != b.second)
-                return a.second > b.second;
-            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
-        });
         seasons->prepend(st);
     }
     return true;

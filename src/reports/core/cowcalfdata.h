@@ -36,6 +36,7 @@ struct CowWithCalf {
     qint64 calfId = 0; // 0: no calf recorded
     QString calfTag;
     QString calfType;
+    HerdScience::SexClass calfSex = HerdScience::SexClass::Unknown;
     QDate calfBirth;
     std::optional<double> calfBirthWeight;
     QString sireTag;
@@ -95,7 +96,6 @@ struct SeasonStats {
     int weighed = 0;
     std::optional<double> birthWeightMean, birthWeightMin, birthWeightMax;
     HerdScience::CalvingSeason distribution;
-    QList<QPair<QString, int>> calvesBySire; // sire tag ("No sire recorded"), most calves first
 };
 // Seasons newest first.
 bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString* error);

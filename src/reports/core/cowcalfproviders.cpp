@@ -35,7 +35,7 @@ bool cows(QSqlDatabase db, const QDate& today, Table* table, bool sheet, QString
     if (!cowsWithLatestCalf(db, &rows, error))
         return false;
     table->fields = {"Location", "CowTag",   "CowAge",      "Description", "CalfTag",
-                     "CalfType", "CalfBorn", "BirthWeight", "Sire"};
+                     "CalfSex",  "CalfBorn", "BirthWeight", "Sire"};
     if (sheet)
         table->fields << "NewCalf"
                       << "Weight"
@@ -48,7 +48,7 @@ bool cows(QSqlDatabase db, const QDate& today, Table* table, bool sheet, QString
                             value(HerdScience::ageInYears(r.cowBirth, today)),
                             text(r.cowDescription),
                             text(r.calfTag),
-                            text(r.calfType),
+                            text(HerdScience::sexName(r.calfSex)),
                             date(r.calfBirth),
                             value(r.calfBirthWeight),
                             text(r.sireTag)};
@@ -150,19 +150,6 @@ bool calvingSeasons(const Parameters&, QSqlDatabase db, Table* table, QString* e
             row << d.periodPercent(i);
         table->rows.append(row);
     }
-    return true;
-}
-
-bool calvesBySire(const Parameters&, QSqlDatabase db, Table* table, QString* error)
-{
-    QList<SeasonStats> seasons;
-    if (!CowCalfData::calvingSeasons(db, &seasons, error))
-        return false;
-    table->fields = {"Season", "Sire", "Calves"};
-    table->rows.clear();
-    for (const SeasonStats& s : seasons)
-        for (const auto& [sire, calves] : s.calvesBySire)
-            table->rows.append({QString::number(s.year), sire, calves});
     return true;
 }
 

@@ -22,8 +22,6 @@ bool cowPerformance(const Parameters& p, QSqlDatabase db, Table* table, QString*
 bool weanedCalves(const Parameters& p, QSqlDatabase db, Table* table, QString* error);
 // Calving seasons: counts, birth weights, start, span and the 21-day distribution.
 bool calvingSeasons(const Parameters& p, QSqlDatabase db, Table* table, QString* error);
-// Calves of each season by sire.
-bool calvesBySire(const Parameters& p, QSqlDatabase db, Table* table, QString* error);
 // Heifers and heifer calves ranked as keep candidates.
 bool heiferReplacements(const Parameters& p, QSqlDatabase db, Table* table, QString* error);
 

@@ -46,6 +46,21 @@ QString sexClassName(SexClass sex)
     return QStringLiteral("Unknown");
 }
 
+QString sexName(SexClass sex)
+{
+    switch (sex) {
+    case SexClass::Bull:
+        return QStringLiteral("Bull");
+    case SexClass::Steer:
+        return QStringLiteral("Steer");
+    case SexClass::Heifer:
+        return QStringLiteral("Heifer");
+    case SexClass::Unknown:
+        break;
+    }
+    return QString();
+}
+
 DamAgeTable defaultDamAgeTable()
 {
     return {{2, 2, 60, 54}, {3, 3, 40, 36}, {4, 4, 20, 18}, {5, 10, 0, 0}, {11, {}, 20, 18}};

@@ -19,6 +19,7 @@ enum class SexClass { Bull, Steer, Heifer, Unknown };
 // and cows (by the type's name); any other type has no sex class.
 SexClass sexClassOf(int typeCode, const QString& typeDesc);
 QString sexClassName(SexClass sex); // "Bulls", "Steers", "Heifers", "Unknown"
+QString sexName(SexClass sex);      // "Bull", "Steer", "Heifer", ""
 inline bool isMale(SexClass sex)
 {
     return sex == SexClass::Bull || sex == SexClass::Steer;

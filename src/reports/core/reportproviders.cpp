@@ -24,7 +24,6 @@ const QHash<QString, Provider>& registry()
         {QStringLiteral("cowPerformance"), &CowCalfProviders::cowPerformance},
         {QStringLiteral("weanedCalves"), &CowCalfProviders::weanedCalves},
         {QStringLiteral("calvingSeasons"), &CowCalfProviders::calvingSeasons},
-        {QStringLiteral("calvesBySire"), &CowCalfProviders::calvesBySire},
         {QStringLiteral("heiferReplacements"), &CowCalfProviders::heiferReplacements},
     };
     return providers;
