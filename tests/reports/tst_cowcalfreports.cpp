@@ -1,6 +1,7 @@
 // The six cow/calf report files run through the report engine on the small
 // herd of tests/support/cowcalfherd.cpp, whose figures are worked out by hand
 // there: every printed line, figures to 0.1 lb and dates to the day.
+#include "app/navigation.h"
 #include "cowcalfherd.h"
 #include "db/dates.h"
 #include "reports/core/reportcatalog.h"
@@ -204,6 +205,7 @@ private slots:
         const ReportCatalog::Entry* entry = ReportCatalog::forKey(key);
         QVERIFY(entry);
         QVERIFY(entry->available);
+        QVERIFY(Navigation::actionFor(key)); // the home screen's item is enabled
         QCOMPARE(entry->file, QStringLiteral("\\REPORTS\\") + file);
         QCOMPARE(entry->title, title);
 
