@@ -24,6 +24,34 @@ std::optional<double> weight(const QVariant& v)
     return ok && w > 0 ? std::optional<double>(w) : std::nullopt;
 }
 
+// A stored date: "YYYY-MM-DD" read directly, since these reports read
+// hundreds of thousands; anything else goes the general way.
+QDate storedDate(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+            int n[3] = {0, 0, 0};
+            const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+            bool digits = true;
+            for (int k = 0; k < 3 && digits; ++k)
+                for (int i = from[k]; i < from[k] + len[k]; ++i) {
+                    const QChar c = s[i];
+                    if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                        digits = false;
+                        break;
+                    }
+                    n[k] = n[k] * 10 + (c.unicode() - '0');
+                }
+            if (digits)
+                return QDate(n[0], n[1], n[2]); // invalid for 2025-02-30, as it should be
+        }
+    }
+    return DateForm::fromStored(v);
+}
+
 bool run(QSqlQuery& q, const QString& sql, QString* error)
 {
     q.setForwardOnly(true);
@@ -142,13 +170,13 @@ bool cowsWithLatestCalf(const QSqlDatabase& db, QList<CowWithCalf>* rows, QStrin
         r.location = q.value(0).toString();
         r.cowId = q.value(1).toLongLong();
         r.cowTag = q.value(2).toString();
-        r.cowBirth = DateForm::fromStored(q.value(3));
+        r.cowBirth = storedDate(q.value(3));
         r.cowDescription = q.value(4).toString();
         r.calfId = q.value(5).toLongLong();
         r.calfTag = q.value(6).toString();
         r.calfType = q.value(7).toString();
         r.calfSex = sexClassOf(q.value(11).toInt(), r.calfType);
-        r.calfBirth = DateForm::fromStored(q.value(8));
+        r.calfBirth = storedDate(q.value(8));
         r.calfBirthWeight = weight(q.value(9));
         r.sireTag = q.value(10).toString();
         rows->append(r);
@@ -172,14 +200,14 @@ bool weanedCalves(const QSqlDatabase& db, QList<WeanedCalf>* rows, QString* erro
         c.tag = q.value(1).toString();
         w.typeDesc = q.value(3).toString();
         c.sex = sexClassOf(q.value(2).toInt(), w.typeDesc);
-        c.birth = DateForm::fromStored(q.value(4));
+        c.birth = storedDate(q.value(4));
         c.birthWeight = weight(q.value(5));
-        c.weaningDate = DateForm::fromStored(q.value(6));
+        c.weaningDate = storedDate(q.value(6));
         c.weaningWeight = weight(q.value(7));
-        c.yearlingDate = DateForm::fromStored(q.value(8));
+        c.yearlingDate = storedDate(q.value(8));
         c.yearlingWeight = weight(q.value(9));
         c.damId = q.value(10).toLongLong();
-        c.damBirth = DateForm::fromStored(q.value(11));
+        c.damBirth = storedDate(q.value(11));
         c.sireId = q.value(12).toLongLong();
         w.weaningYear = c.weaningDate.isValid() ? c.weaningDate.year() : 0;
         w.weaning = adjust205(c, table);
@@ -271,7 +299,7 @@ bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerform
     QHash<qint64, QList<QDate>> calvings;
     int latestSeason = 0;
     while (q.next()) {
-        const QDate born = DateForm::fromStored(q.value(1));
+        const QDate born = storedDate(q.value(1));
         calvings[q.value(0).toLongLong()].append(born);
         if (born.isValid() && born.year() <= today.year())
             latestSeason = std::max(latestSeason, born.year());
@@ -286,7 +314,7 @@ bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerform
         CowPerformance c;
         c.cowId = q.value(0).toLongLong();
         c.cowTag = q.value(1).toString();
-        c.age = ageInYears(DateForm::fromStored(q.value(2)), today);
+        c.age = ageInYears(storedDate(q.value(2)), today);
         c.location = q.value(3).toString();
         QList<QDate> dates = calvings.value(c.cowId);
         c.calvesBorn = int(dates.size());
@@ -332,7 +360,7 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
     };
     QMap<int, Season> byYear;
     while (q.next()) {
-        const QDate born = DateForm::fromStored(q.value(0));
+        const QDate born = storedDate(q.value(0));
         if (!born.isValid())
             continue;
         Season& s = byYear[born.year()];
@@ -357,7 +385,7 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
             st.birthWeightMin = st.birthWeightMin ? std::min(*st.birthWeightMin, *bw) : *bw;
             st.birthWeightMax = st.birthWeightMax ? std::max(*st.birthWeightMax, *bw) : *bw;
         }
-        s.births.append({born, damAgeAtCalving(DateForm::fromStored(q.value(4)), born)});
+        s.births.append({born, damAgeAtCalving(storedDate(q.value(4)), born)});
     }
     seasons->clear();
     for (auto it = byYear.begin(); it != byYear.end(); ++it) {
@@ -394,7 +422,7 @@ bool heiferCandidates(const QSqlDatabase& db, QList<HeiferCandidate>* rows, QStr
         h.tag = q.value(1).toString();
         h.typeDesc = q.value(2).toString();
         h.location = q.value(3).toString();
-        h.birth = DateForm::fromStored(q.value(4));
+        h.birth = storedDate(q.value(4));
         const qint64 damId = q.value(5).toLongLong();
         h.damTag = q.value(6).toString();
         if (const WeanedCalf* w = byId.value(h.animalId)) {
