@@ -5,6 +5,7 @@
 #include "reports/frmdate.h"
 #include "reports/reportpreview.h"
 #include "testsupport.h"
+#include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
