@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <QVariant>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -27,6 +29,219 @@ bool run(QSqlQuery& q, const char* what)
         return true;
     std::fprintf(stderr, "ranchly-sample: %s failed: %s\n", what, qPrintable(q.lastError().text()));
     return false;
+}
+
+// One animal of the simulated herd, as it stands today.
+struct SampleAnimal {
+    int type = 1;
+    int pasture = 1;
+    int breed = 1;
+    QDate dob; // invalid: not recorded
+    std::optional<double> birthWeight, weaningWeight, yearlingWeight;
+    QDate weaned, yearlingDate;
+    qint64 dam = 0, sire = 0; // AnimalId, 0 for none
+    QDate bought;
+    qint64 purchasePrice = 0;
+    QDate sold, died;
+    qint64 sellPrice = 0;
+    bool isActive(const QDate& on) const
+    {
+        return (!sold.isValid() || sold > on) && (!died.isValid() || died > on);
+    }
+};
+
+double roundTo(double v, double step)
+{
+    return std::round(v / step) * step;
+}
+
+// A spring-calving cow/calf herd over ten seasons: bought founder cows and
+// bulls, calves born to cows of known age, weaned each autumn at one date (so
+// late calves are young at weaning), most steers and heifers sold, the best
+// heifers kept as replacements, old and open cows culled. Bought stockers and
+// feeders make up the count.
+QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const QDate& today,
+                                   int pastures, int breeds)
+{
+    auto pick = [&](int n) { return int(rng.bounded(n)); };
+    auto noise = [&](double spread) { // roughly normal, mean 0
+        return (rng.generateDouble() + rng.generateDouble() + rng.generateDouble() - 1.5) * spread;
+    };
+    QVector<SampleAnimal> herd;
+    herd.reserve(animals);
+    const int seasons = 10;
+    const int firstSeason = today.year() - seasons + 1;
+    // About ten animals per cow over ten seasons; the rest are bought stockers.
+    const qint64 cows = animals / 11;
+    QVector<qint64> cowIds, sireIds;
+
+    const QDate foundedOn(firstSeason - 1, 6, 1);
+    for (qint64 i = 0; i < cows + std::max<qint64>(cows / 25, cows ? 1 : 0); ++i) {
+        SampleAnimal a;
+        const bool bull = i >= cows;
+        a.type = bull ? (i % 20 == 1 ? 11 : i % 20 == 2 ? 10 : 2) : 1;
+        a.breed = 1 + pick(breeds);
+        a.pasture = 1 + pick(pastures);
+        if (pick(100) >= 2 || bull)
+            a.dob = foundedOn.addDays(-365 * (2 + pick(bull ? 4 : 8)) - pick(120));
+        a.bought = foundedOn.addDays(-pick(200));
+        a.purchasePrice = qint64(bull ? 3000 + pick(4000) : 1200 + pick(900)) * 10000;
+        herd.append(a);
+        (bull ? sireIds : cowIds).append(herd.size());
+    }
+
+    for (int year = firstSeason; year <= today.year(); ++year) {
+        const QDate start = QDate(year, 2, 12).addDays(pick(10));
+        if (start > today)
+            break;
+        const QDate weanDay = QDate(year, 9, 28).addDays(pick(14));
+        QVector<qint64> activeSires;
+        for (qint64 s : std::as_const(sireIds))
+            if (herd[s - 1].isActive(start))
+                activeSires.append(s);
+        QVector<qint64> calves;
+        for (qint64 cowId : std::as_const(cowIds)) {
+            SampleAnimal& cow = herd[cowId - 1];
+            if (!cow.isActive(start) || (cow.dob.isValid() && cow.dob.daysTo(start) < 640))
+                continue;
+            if (qint64(herd.size()) >= animals)
+                break;
+            const int age = cow.dob.isValid() ? int(cow.dob.daysTo(start) / 365) : 6;
+            if (pick(100) < 8) { // open: culled after weaning
+                if (weanDay.addDays(20) <= today) {
+                    cow.sold = weanDay.addDays(5 + pick(20));
+                    cow.sellPrice = qint64(900 + pick(400)) * 10000;
+                }
+                continue;
+            }
+            // Most calves come in the first three weeks; a few before the start.
+            const int r = pick(100);
+            const int offset = r < 3    ? -1 - pick(10)
+                               : r < 63 ? pick(21)
+                               : r < 86 ? 21 + pick(21)
+                               : r < 95 ? 42 + pick(21)
+                                        : 63 + pick(35);
+            const QDate born = start.addDays(offset);
+            if (born > today)
+                continue;
+            SampleAnimal c;
+            const bool heifer = pick(2) == 0;
+            const bool steer = !heifer && pick(100) < 85;
+            c.breed = pick(10) < 7 ? cow.breed : 1 + pick(breeds);
+            c.pasture = cow.pasture;
+            c.dob = pick(100) < 99 ? born : QDate();
+            c.dam = pick(100) < 97 ? cowId : 0;
+            c.sire = !activeSires.isEmpty() && pick(10) < 9
+                         ? activeSires[pick(int(activeSires.size()))]
+                         : 0;
+            const double damEffect = age <= 2 ? -8 : age == 3 ? -5 : age == 4 ? -2 : 0;
+            const double bw = 78 + (heifer ? -4 : 3) + damEffect + noise(16);
+            if (pick(100) < 96)
+                c.birthWeight = roundTo(bw, 1);
+            c.type = heifer ? 5 : steer ? 9 : 8;
+            if (pick(1000) < 15) { // lost before weaning
+                c.died = born.addDays(1 + pick(60));
+                if (c.died > today)
+                    c.died = QDate();
+            }
+            herd.append(c);
+            calves.append(herd.size());
+            if (cow.type == 3)
+                cow.type = 1; // a heifer that calved joins the cows
+        }
+        // Weaning: one day for the herd, a second group a week later.
+        for (qint64 id : std::as_const(calves)) {
+            SampleAnimal& c = herd[id - 1];
+            const QDate weaned = weanDay.addDays(pick(10) == 0 ? 7 : 0);
+            if (weaned > today || c.died.isValid())
+                continue;
+            const SampleAnimal& dam = herd[(c.dam ? c.dam : 1) - 1];
+            const int damAge = c.dam && dam.dob.isValid() && c.dob.isValid()
+                                   ? int(std::lround(dam.dob.daysTo(c.dob) / 365.25))
+                                   : 6;
+            const bool male = c.type != 5;
+            const double damEffect = damAge <= 2    ? -55
+                                     : damAge == 3  ? -35
+                                     : damAge == 4  ? -18
+                                     : damAge >= 11 ? -18
+                                                    : 0;
+            const int days = c.dob.isValid() ? int(c.dob.daysTo(weaned)) : 200;
+            const double gain = (male ? 2.35 : 2.15) + noise(0.5);
+            c.weaned = weaned;
+            if (pick(100) < 99)
+                c.weaningWeight = roundTo(c.birthWeight.value_or(78) + gain * days + damEffect, 5);
+            c.type = c.type == 5 ? 3 : c.type == 9 ? 4 : 2;
+            const double ww = c.weaningWeight.value_or(500);
+            // About a third of the heifers, the heavier ones first, replace culled cows.
+            const bool keep = c.type == 3   ? pick(100) < (ww >= 480 ? 50 : 15)
+                              : c.type == 2 ? pick(100) < 30
+                                            : pick(100) < 5;
+            if (!keep) {
+                const QDate soldOn = weaned.addDays(pick(45));
+                if (soldOn <= today) {
+                    c.sold = soldOn;
+                    c.sellPrice = qint64(ww * (1.8 + rng.generateDouble() * 0.9) * 100) * 100;
+                }
+                continue;
+            }
+            c.pasture = 1 + pick(pastures);
+            const QDate yearling = c.dob.isValid() ? c.dob.addDays(350 + pick(30)) : QDate();
+            if (yearling.isValid() && yearling <= today) {
+                c.yearlingDate = yearling;
+                c.yearlingWeight =
+                    roundTo(ww + (male ? 1.7 : 1.3) * weaned.daysTo(yearling) + noise(60), 5);
+            }
+            if (c.type == 3)
+                cowIds.append(id);
+            else if (c.type == 2 && pick(3) == 0)
+                sireIds.append(id);
+        }
+        // Culling: cows of twelve and more, old bulls, a few deaths.
+        for (qint64 cowId : std::as_const(cowIds)) {
+            SampleAnimal& cow = herd[cowId - 1];
+            if (!cow.isActive(weanDay))
+                continue;
+            if (cow.dob.isValid() && cow.dob.daysTo(weanDay) > 12 * 365 &&
+                weanDay.addDays(30) <= today) {
+                cow.sold = weanDay.addDays(10 + pick(20));
+                cow.sellPrice = qint64(800 + pick(400)) * 10000;
+            } else if (pick(1000) < 15) {
+                const QDate d = QDate(year, 1, 1).addDays(pick(365));
+                if (d <= today && d >= cow.dob && !cow.sold.isValid())
+                    cow.died = d;
+            }
+        }
+        for (qint64 s : std::as_const(sireIds)) {
+            SampleAnimal& bull = herd[s - 1];
+            if (bull.isActive(weanDay) && bull.dob.isValid() &&
+                bull.dob.daysTo(weanDay) > 8 * 365 && weanDay.addDays(30) <= today) {
+                bull.sold = weanDay.addDays(30);
+                bull.sellPrice = qint64(1500 + pick(1000)) * 10000;
+            }
+        }
+    }
+
+    // Bought stockers and feeders make up the count.
+    while (qint64(herd.size()) < animals) {
+        SampleAnimal a;
+        a.type = pick(3) == 0 ? 6 : pick(2) == 0 ? 7 : 4;
+        a.breed = 1 + pick(breeds);
+        a.pasture = 1 + pick(pastures);
+        a.bought = today.addDays(-pick(365 * seasons));
+        if (pick(100) < 95)
+            a.dob = a.bought.addDays(-180 - pick(200));
+        a.purchasePrice = qint64(600 + pick(1800)) * 10000 + pick(4) * 2500;
+        const int status = pick(100);
+        const QDate out = a.bought.addDays(60 + pick(300));
+        if (status < 60 && out <= today) {
+            a.sold = out;
+            a.sellPrice = qint64(900 + pick(1200)) * 10000;
+        } else if (status < 63 && out <= today) {
+            a.died = out;
+        }
+        herd.append(a);
+    }
+    return herd;
 }
 
 } // namespace
@@ -107,10 +322,6 @@ int main(int argc, char* argv[])
     const QDate today = QDate::currentDate();
     const QDate first = today.addYears(-10);
     const int span = int(first.daysTo(today));
-    auto randomDate = [&](const QDate& from) {
-        const int days = int(from.daysTo(today));
-        return from.addDays(days > 0 ? pick(days + 1) : 0);
-    };
 
     db().transaction();
 
@@ -160,53 +371,41 @@ int main(int argc, char* argv[])
             return 1;
     }
 
-    // Types weighted like a cow/calf herd.
-    const int typeWeights[][2] = {{1, 34}, {2, 3},  {3, 12}, {4, 8},  {5, 12}, {6, 2},
-                                  {7, 2},  {8, 10}, {9, 13}, {10, 2}, {11, 2}};
-    int totalWeight = 0;
-    for (const auto& t : typeWeights)
-        totalWeight += t[1];
-    auto randomType = [&] {
-        int r = pick(totalWeight);
-        for (const auto& t : typeWeights) {
-            if (r < t[1])
-                return t[0];
-            r -= t[1];
-        }
-        return 1;
-    };
+    const QVector<SampleAnimal> herd =
+        simulateHerd(animals, rng, today, pastures, int(breeds.size()));
     const QStringList colours = {"Black", "Red",     "Black Baldy", "White",
                                  "Roan",  "Brindle", "Smoky"};
 
     q.prepare(QStringLiteral(
         "INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, DOB, BirthWeight, WeaningDate, "
-        "WeaningWeight, Color, Grade, Description, GenealogyCode, DateAcquired, PurchasePrice, "
-        "SireId, DamId, "
+        "WeaningWeight, YearlingWeight, YearlingWtDate, Color, Grade, Description, GenealogyCode, "
+        "DateAcquired, PurchasePrice, SireId, DamId, "
         "SoldCheckbox, DiedCheckBox, SoldDate, SellPrice, DateDied) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QVector<qint64> sires, dams;
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const QVariant nullText(QMetaType(QMetaType::QString));
     const QVariant nullInt(QMetaType(QMetaType::LongLong));
-    for (qint64 id = 1; id <= animals; ++id) {
-        const int type = randomType();
-        const QDate dob = first.addDays(pick(span));
-        const bool calf = type == 5 || type == 8 || type == 9;
-        const bool bought = pick(100) < 15;
-        const int status = pick(100); // about 20% sold, 5% dead
-        const bool sold = status < 20;
-        const bool died = !sold && status < 25;
-        q.addBindValue(QString::number(id % 100000 == 0 ? id : id % 100000)
-                           .rightJustified(id % 7 == 0 ? 4 : 1, QLatin1Char('0')));
-        q.addBindValue(type);
-        q.addBindValue(1 + pick(breeds.size()));
-        q.addBindValue(1 + pick(pastures));
-        q.addBindValue(pick(100) < 95 ? QVariant(dob.toString(Qt::ISODate)) : nullText);
-        q.addBindValue(pick(100) < 80 ? QVariant(55 + pick(50) + pick(4) * 0.25)
-                                      : QVariant(QMetaType(QMetaType::Double)));
-        const bool weaned = !calf && pick(100) < 60;
-        q.addBindValue(weaned ? QVariant(dob.addDays(180 + pick(60)).toString(Qt::ISODate))
-                              : nullText);
-        q.addBindValue(weaned ? QVariant(420 + pick(250)) : QVariant(QMetaType(QMetaType::Double)));
+    auto date = [&](const QDate& d) {
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : nullText;
+    };
+    auto weight = [](const std::optional<double>& w) {
+        return w ? QVariant(*w) : QVariant(QMetaType(QMetaType::Double));
+    };
+    auto id = [&](qint64 v) { return v ? QVariant(v) : nullInt; };
+    for (qint64 n = 1; n <= animals; ++n) {
+        const SampleAnimal& a = herd[n - 1];
+        const bool sold = a.sold.isValid();
+        const bool died = !sold && a.died.isValid();
+        q.addBindValue(QString::number(n % 100000 == 0 ? n : n % 100000)
+                           .rightJustified(n % 7 == 0 ? 4 : 1, QLatin1Char('0')));
+        q.addBindValue(a.type);
+        q.addBindValue(a.breed);
+        q.addBindValue(a.pasture);
+        q.addBindValue(date(a.dob));
+        q.addBindValue(weight(a.birthWeight));
+        q.addBindValue(date(a.weaned));
+        q.addBindValue(weight(a.weaningWeight));
+        q.addBindValue(weight(a.yearlingWeight));
+        q.addBindValue(date(a.yearlingDate));
         q.addBindValue(colours[pick(colours.size())]);
         q.addBindValue(pick(4) == 0 ? QVariant(QStringLiteral("A%1").arg(pick(5))) : nullText);
         q.addBindValue(
@@ -214,28 +413,19 @@ int main(int argc, char* argv[])
                 ? QVariant(
                       QStringLiteral("Out of %1 sire line, calm").arg(breeds[pick(breeds.size())]))
                 : nullText);
-        q.addBindValue(pick(2) == 0 ? QVariant(QStringLiteral("840%1").arg(100000000000LL + id))
+        q.addBindValue(pick(2) == 0 ? QVariant(QStringLiteral("840%1").arg(100000000000LL + n))
                                     : nullText);
-        q.addBindValue(bought ? QVariant(randomDate(dob).toString(Qt::ISODate)) : nullText);
-        q.addBindValue(bought ? QVariant(qint64(600 + pick(1800)) * 10000 + pick(4) * 2500)
-                              : nullInt);
-        q.addBindValue(calf && !sires.isEmpty() && pick(10) < 9
-                           ? QVariant(sires[pick(int(sires.size()))])
-                           : nullInt);
-        q.addBindValue(calf && !dams.isEmpty() && pick(10) < 9
-                           ? QVariant(dams[pick(int(dams.size()))])
-                           : nullInt);
+        q.addBindValue(date(a.bought));
+        q.addBindValue(a.bought.isValid() ? QVariant(a.purchasePrice) : nullInt);
+        q.addBindValue(id(a.sire));
+        q.addBindValue(id(a.dam));
         q.addBindValue(sold ? 1 : 0);
         q.addBindValue(died ? 1 : 0);
-        q.addBindValue(sold ? QVariant(randomDate(dob).toString(Qt::ISODate)) : nullText);
-        q.addBindValue(sold ? QVariant(qint64(500 + pick(2000)) * 10000) : nullInt);
-        q.addBindValue(died ? QVariant(randomDate(dob).toString(Qt::ISODate)) : nullText);
+        q.addBindValue(date(a.sold));
+        q.addBindValue(sold ? QVariant(a.sellPrice) : nullInt);
+        q.addBindValue(died ? date(a.died) : nullText);
         if (!run(q, "animals"))
             return 1;
-        if (type == 2 || type == 10 || type == 11)
-            sires.append(id);
-        else if (type == 1 || type == 3)
-            dams.append(id);
     }
 
     q.prepare(QStringLiteral(

@@ -182,6 +182,40 @@ Database::Result takeLock(const QString& path)
                    Database::Problem::OpenElsewhere);
 }
 
+// Each step takes a file from version n-1 to n inside the caller's transaction.
+bool migrateToVersion2(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::damAgeTableStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
+// Brings an older file up to this program's version, all steps or none.
+Database::Result migrate(QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return failure(QStringLiteral("The database %1 cannot be read: %2.")
+                           .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version >= Database::SchemaVersion)
+        return {true, {}};
+    bool ok = db.transaction();
+    if (ok && version < 2)
+        ok = migrateToVersion2(q);
+    if (ok)
+        ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
+    if (ok && db.commit())
+        return {true, {}};
+    const QString why = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+    db.rollback();
+    return failure(QStringLiteral("The database %1 cannot be brought up to this version of "
+                                  "Ranchly: %2.\n\nNothing in it was changed.")
+                       .arg(QDir::toNativeSeparators(path), why));
+}
+
 } // namespace
 
 void Database::setBusyTimeout(int milliseconds)
@@ -371,7 +405,14 @@ Database::Result Database::openFile(const QString& path)
     q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-    // Migrations of older files go here, each one step up, in one transaction.
+    const Result migrated = migrate(db, path);
+    if (!migrated.ok) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
+        close();
+        return migrated;
+    }
     g_currentPath = path;
     Result opened{true, {}};
     const QString why = whyReadOnly(path);

@@ -190,7 +190,20 @@ QStringList createStatements()
         (6, 'Feeder'), (7, 'Stocker'), (8, 'Bull Calf'), (9, 'Steer Calf'),
         (10, 'Leased Bull'), (11, 'AI Bull'))";
     s << "INSERT INTO Farm_Information DEFAULT VALUES";
+    s += damAgeTableStatements();
     return s;
+}
+
+QStringList damAgeTableStatements()
+{
+    // Pounds added to a calf's adjusted 205-day weight by the dam's age in
+    // years at calving; ToAge empty means "and older". A breed association's
+    // own figures can replace these rows.
+    return {QStringLiteral("CREATE TABLE DamAgeAdjustment (FromAge INTEGER NOT NULL, "
+                           "ToAge INTEGER, MaleLb REAL NOT NULL, FemaleLb REAL NOT NULL)"),
+            QStringLiteral("INSERT INTO DamAgeAdjustment (FromAge, ToAge, MaleLb, FemaleLb) "
+                           "VALUES (2, 2, 60, 54), (3, 3, 40, 36), (4, 4, 20, 18), "
+                           "(5, 10, 0, 0), (11, NULL, 20, 18)")};
 }
 
 } // namespace Schema

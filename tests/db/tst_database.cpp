@@ -265,7 +265,7 @@ private slots:
             QCOMPARE(
                 r.message,
                 QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                               "version 99; this program reads up to version 1).\n\nNothing was "
+                               "version 99; this program reads up to version 2).\n\nNothing was "
                                "written to it.")
                     .arg(QDir::toNativeSeparators(path)));
         else
@@ -412,6 +412,81 @@ private slots:
                  QStringLiteral("You can look at the herd, but changes cannot be saved. To "
                                 "change it, make the file writable and start Ranchly again."));
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // A version-1 file gains the age-of-dam table with its defaults and keeps its data;
+    // a step that cannot run leaves the file as it was and says why.
+    void olderFileIsBroughtUp_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("clean") << false;
+        QTest::newRow("name taken") << true;
+    }
+    void olderFileIsBroughtUp()
+    {
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("databases"));
+        const QString path = Database::pathFor(dir.path());
+        QVERIFY(Database::create(path).ok);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "old");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("DROP TABLE DamAgeAdjustment"));
+            if (blocked)
+                QVERIFY(q.exec("CREATE VIEW DamAgeAdjustment AS SELECT 1 AS Mine"));
+            QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('Old Trap')"));
+            QVERIFY(q.exec("PRAGMA user_version=1"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("old");
+        }
+
+        const Database::Result r = Database::open(dir.path());
+        if (blocked) {
+            QVERIFY(!r.ok);
+            QVERIFY(!Database::isOpen());
+            QCOMPARE(r.message,
+                     QStringLiteral("The database %1 cannot be brought up to this version of "
+                                    "Ranchly: view DamAgeAdjustment already exists Unable to "
+                                    "execute statement.\n\nNothing in it was changed.")
+                         .arg(QDir::toNativeSeparators(path)));
+            QVERIFY(Database::inspect(path).ok); // still a readable version-1 file
+        } else {
+            QVERIFY2(r.ok, qPrintable(r.message));
+        }
+        // Read back what is stored, on a connection of our own.
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA user_version") && q.next());
+            QCOMPARE(q.value(0).toInt(), blocked ? 1 : 2);
+            QVERIFY(q.exec("SELECT PastureName FROM Pasture") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("Old Trap"));
+            QStringList rows;
+            QVERIFY(q.exec(blocked ? "SELECT Mine FROM DamAgeAdjustment"
+                                   : "SELECT FromAge, ToAge, MaleLb, FemaleLb FROM "
+                                     "DamAgeAdjustment ORDER BY FromAge"));
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << (q.isNull(i) ? QStringLiteral("-") : q.value(i).toString());
+                rows << cells.join(' ');
+            }
+            const QStringList expected =
+                blocked
+                    ? QStringList{"1"}
+                    : QStringList{"2 2 60 54", "3 3 40 36", "4 4 20 18", "5 10 0 0", "11 - 20 18"};
+            QCOMPARE(rows, expected);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("check");
+        Database::close();
     }
 
     void reopeningKeepsData()

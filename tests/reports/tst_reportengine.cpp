@@ -244,9 +244,10 @@ void tst_reportengine::providerAndQueryFailure()
         Report::Pages pages(data, 40, 10);
         QVector<Line> lines;
         QVERIFY(!pages.page(0, &lines));
-        QCOMPARE(
-            pages.error(),
-            QStringLiteral("no data provider is called \"nothing\" (there are: animalRecord)"));
+        QCOMPARE(pages.error(),
+                 QStringLiteral("no data provider is called \"nothing\" (there are: animalRecord, "
+                                "calvingSeasons, cowPerformance, cowsByLocation, fieldSheet, "
+                                "heiferReplacements, weanedCalves)"));
     }
     // A statement the engine refuses, and a column the data lacks, say what went wrong.
     const Report::Loaded badField = Report::parse(

@@ -189,17 +189,18 @@ void tst_reportpreview::waysIn()
     QStringList titles;
     m_drive = [&](ReportPreview* p) { titles << p->windowTitle(); };
     QSignalSpy reloads(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
-    // The report items of the home screen; the Cow/Calf items wait for their content.
-    for (const char* key : {"PastureOverview", "HerdDetail", "bqa"}) {
+    // The report items of the home screen.
+    for (const char* key : {"PastureOverview", "HerdDetail", "bqa", "CowCalf", "CowPerformance",
+                            "WeaningReport", "CalfStats", "Field", "heifer"}) {
         auto action = Navigation::actionFor(QString::fromLatin1(key));
         QVERIFY2(action, key);
         action(nullptr);
     }
-    for (const char* key :
-         {"CowCalf", "CowPerformance", "WeaningReport", "CalfStats", "Field", "heifer"})
-        QVERIFY2(!Navigation::actionFor(QString::fromLatin1(key)), key);
-    QCOMPARE(titles, (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health"}));
-    QCOMPARE(reloads.count(), 3);
+    QCOMPARE(titles, (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health",
+                                  "Pasture Detail Report", "Cow Performance Report",
+                                  "Calf Weaning Report", "Calf Statistics Report",
+                                  "Cow Calf Field Report", "Heifer Replacement Report"}));
+    QCOMPARE(reloads.count(), 9);
 
     // A dialog item sets the selector before the dialog opens.
     int selectorSeen = -1;

@@ -4,15 +4,13 @@ namespace ReportCatalog {
 
 const QVector<Entry>& all()
 {
-    // The Cow/Calf reports wait for their herd figures; until then their
-    // items stay disabled (available = false).
     static const QVector<Entry> entries = {
-        {"CowCalf", 0, "\\REPORTS\\CowCalf.rpt", "Pasture Detail Report", false},
-        {"CowPerformance", 0, "\\REPORTS\\cowperformance.rpt", "Cow Performance Report", false},
-        {"WeaningReport", 0, "\\REPORTS\\Weaning Report.rpt", "Calf Weaning Report", false},
-        {"CalfStats", 0, "\\REPORTS\\CalvingSeason.rpt", "Calf Statistics Report", false},
-        {"Field", 0, "\\REPORTS\\Field Report.rpt", "Cow Calf Field Report", false},
-        {"heifer", 0, "\\REPORTS\\Heifer Replacement.rpt", "Heifer Replacement Report", false},
+        {"CowCalf", 0, "\\REPORTS\\CowCalf.rpt", "Pasture Detail Report"},
+        {"CowPerformance", 0, "\\REPORTS\\cowperformance.rpt", "Cow Performance Report"},
+        {"WeaningReport", 0, "\\REPORTS\\Weaning Report.rpt", "Calf Weaning Report"},
+        {"CalfStats", 0, "\\REPORTS\\CalvingSeason.rpt", "Calf Statistics Report"},
+        {"Field", 0, "\\REPORTS\\Field Report.rpt", "Cow Calf Field Report"},
+        {"heifer", 0, "\\REPORTS\\Heifer Replacement.rpt", "Heifer Replacement Report"},
         {"PastureOverview", 0, "\\REPORTS\\Herd Summary.rpt", "Farm Summary Report"},
         {"HerdDetail", 0, "\\REPORTS\\Herd Detail.rpt", "Pasture Detail Report"},
         {"bqa", 0, "\\REPORTS\\HerdHealth.rpt", "Herd Health"},

@@ -1,5 +1,7 @@
 #include "reportproviders.h"
 
+#include "cowcalfproviders.h"
+
 #include "db/dates.h"
 #include "db/money.h"
 
@@ -17,6 +19,12 @@ const QHash<QString, Provider>& registry()
 {
     static const QHash<QString, Provider> providers = {
         {QStringLiteral("animalRecord"), &animalRecord},
+        {QStringLiteral("cowsByLocation"), &CowCalfProviders::cowsByLocation},
+        {QStringLiteral("fieldSheet"), &CowCalfProviders::fieldSheet},
+        {QStringLiteral("cowPerformance"), &CowCalfProviders::cowPerformance},
+        {QStringLiteral("weanedCalves"), &CowCalfProviders::weanedCalves},
+        {QStringLiteral("calvingSeasons"), &CowCalfProviders::calvingSeasons},
+        {QStringLiteral("heiferReplacements"), &CowCalfProviders::heiferReplacements},
     };
     return providers;
 }
