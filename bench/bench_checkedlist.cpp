@@ -8,6 +8,7 @@
 
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "db/statements.h"
 #include "widgets/checkedcattlelist.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ void fillBench(benchmark::State& state, const QList<ListColumn>& columns, const 
     int rows = 0;
     for (auto _ : state) {
         timer.start();
-        rows = list.fill(sql);
+        rows = list.fill(rowReader(sql));
         ns += timer.nsecsElapsed();
         ++runs;
     }
@@ -90,7 +91,7 @@ void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const 
 {
     CheckedCattleList list(QStringLiteral("ListView1"));
     list.setColumns(columns);
-    const int rows = list.fill(sql);
+    const int rows = list.fill(rowReader(sql));
     QElapsedTimer timer;
     qint64 ns = 0;
     int runs = 0;

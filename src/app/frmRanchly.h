@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/datasource.h"
-
 #include <QWidget>
 
 class NavigationBar;
@@ -41,7 +39,6 @@ private:
     void headingClicked(int column);
     void fitColumns();
 
-    DataSource m_header;
     QLabel* m_farmName = nullptr;
     QLabel* m_city = nullptr;
     QLabel* m_state = nullptr;

@@ -56,22 +56,26 @@ Action actionFor(const QString& key)
         {"AddCatt",
          [](QWidget* home) {
              frmAddBorn dlg(home);
-             WindowOpener::exec(&dlg);
+             if (dlg.isLoaded())
+                 WindowOpener::exec(&dlg);
          }},
         {"EditViewCattle",
          [](QWidget* home) {
              frmEditViewCattle w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"RemoveCatt",
          [](QWidget* home) {
              frmRemoveNew w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"RelocateCatt",
          [](QWidget* home) {
              frmRelocateCattle w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"FarmConfiguration",
          [](QWidget* home) {

@@ -30,6 +30,14 @@ public:
     // Writes a new, complete database at filePath (which must not exist).
     static Result create(const QString& filePath);
 
+    // How long a statement waits for another program's lock before it fails;
+    // takes effect at the next open. Tests shorten it.
+    static void setBusyTimeout(int milliseconds);
+
+    // PRAGMA quick_check on a connection of its own: true when the file is
+    // sound; else *problems holds what the engine found (or why it could not look).
+    static bool quickCheck(const QString& filePath, QString* problems);
+
     static QSqlDatabase connection();
     static bool isOpen();
     static QString currentPath();

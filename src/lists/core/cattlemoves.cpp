@@ -1,8 +1,8 @@
 #include "cattlemoves.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,6 +90,11 @@ QString activeInLocationSql()
         "AND AnimalHeader.PastureId = ? "
         "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
         "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
+}
+
+RowReader activeInLocationRows(qint64 pastureId)
+{
+    return rowReader(activeInLocationSql(), {pastureId});
 }
 
 QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/money.h"
+#include "db/statements.h"
 
 #include <QDate>
 #include <QList>
@@ -15,6 +16,9 @@ namespace CattleMoves {
 
 // The statement behind activeInLocation(), with the location id bound to "?".
 QString activeInLocationSql();
+
+// The same rows as stored values, for a checked list.
+RowReader activeInLocationRows(qint64 pastureId);
 
 // The active animals of one location, one row per animal with the texts of
 // "Tag", "Type", "Breed", "Description", "Color", "AnimalID". An unknown
