@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev libgl-dev
-  libxkbcommon-dev libbenchmark-dev sqlite3 fonts-dejavu-core
+  libxkbcommon-dev libbenchmark-dev sqlite3 fonts-dejavu-core clang-format
 )
 
 missing=()
