@@ -26,7 +26,7 @@ QVariantList animalRow(qint64 id)
 }
 
 // Refuses any write to the given animal, as a failing disk or a broken row would.
-void failWritesTo(TestHerd& herd, qint64 animalId)
+void failWritesTo(TestHerd&, qint64 animalId)
 {
     exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader "
                         "WHEN OLD.AnimalId = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
@@ -134,14 +134,11 @@ void TestCattleMoves::relocateToSameLocationAndLargeIds()
     // Ids far beyond 16 and 32 bits.
     const qint64 big = Q_INT64_C(6000000000);
     exec(
-        herd,
         QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (%1, 'Far')").arg(big));
-    exec(herd,
-         QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Mid')"));
+    exec(QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Mid')"));
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
     const qint64 a = herd.addAnimal(QStringLiteral("1"), 1, breed, 40000);
-    exec(herd,
-         QStringLiteral("INSERT INTO AnimalHeader (AnimalId, Tag, TypeCode, Breed, PastureId) "
+    exec(QStringLiteral("INSERT INTO AnimalHeader (AnimalId, Tag, TypeCode, Breed, PastureId) "
                         "VALUES (5000000001, '2', 1, %1, 40000)")
              .arg(breed));
 
