@@ -8,6 +8,7 @@
 
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "db/statements.h"
 #include "widgets/checkedcattlelist.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ void fillBench(benchmark::State& state, const QList<ListColumn>& columns, const 
     int rows = 0;
     for (auto _ : state) {
         timer.start();
-        rows = list.fill(sql);
+        rows = list.fill(rowReader(sql));
         ns += timer.nsecsElapsed();
         ++runs;
     }
@@ -101,7 +102,7 @@ void sortBench(benchmark::State& state, const QList<ListColumn>& columns, const 
 {
     CheckedCattleList list(QStringLiteral("ListView1"));
     list.setColumns(columns);
-    const int rows = list.fill(sql);
+    const int rows = list.fill(rowReader(sql));
     // Sorting keeps nothing beyond a few bytes a row: the memory after the
     // sorts is the memory before them.
     const double before = residentMb();

@@ -2,7 +2,7 @@
 #include "benchsupport.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -57,10 +57,8 @@ void BM_ParameterRoundTrip(benchmark::State& state)
         if (!writeParameter(QStringLiteral("PastureLookup"), QStringLiteral("PastureLookup"),
                             pasture, &error))
             state.SkipWithError(qPrintable(error));
-        DataSource view;
-        view.setRecordSource(QStringLiteral("QueryPasturelookup"));
-        view.refresh();
-        rows += view.rowCount();
+        readRows(QStringLiteral("SELECT * FROM QueryPasturelookup"), {},
+                 [&rows](const QVariantList&) { ++rows; });
         nanos += timer.nsecsElapsed();
     }
     const QString path = Database::pathFor(folder);

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
   libxkbcommon-dev libbenchmark-dev sqlite3 libsqlite3-dev mdbtools-dev fonts-dejavu-core
-  dpkg-dev desktop-file-utils appstream poppler-utils python3
+  dpkg-dev desktop-file-utils appstream poppler-utils python3 clang-format
 )
 
 missing=()

@@ -6,7 +6,9 @@
 #include "db/database.h"
 #include "navigation.h"
 #include "navigationicons.h"
+#include "setup/core/farminfo.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/messageservice.h"
 #include "widgets/navigationbar.h"
 
 #include <QApplication>
@@ -124,7 +126,6 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     layout->addLayout(body, 1);
 
     // Load step.
-    m_header.setRecordSource(QStringLiteral("Select * from Farm_Information"));
     BuildListView();
     frmReload();
 }
@@ -139,10 +140,13 @@ void frmRanchly::frmReload()
 
 void frmRanchly::refreshHeader()
 {
-    m_header.refresh();
-    m_farmName->setText(m_header.value(QStringLiteral("Farm_Name")).toString());
-    m_city->setText(m_header.value(QStringLiteral("City")).toString());
-    m_state->setText(m_header.value(QStringLiteral("State")).toString());
+    FarmInfo::Record farm;
+    QString error;
+    if (!FarmInfo::load(&farm, &error))
+        MessageService::readFailed(error, this);
+    m_farmName->setText(farm.value(QStringLiteral("Farm_Name")));
+    m_city->setText(farm.value(QStringLiteral("City")));
+    m_state->setText(farm.value(QStringLiteral("State")));
 }
 
 void frmRanchly::navigate(const QString& key)
@@ -178,6 +182,11 @@ void frmRanchly::MooSumm()
 {
     m_list->clear();
     const HerdSummary::Result result = HerdSummary::count(Database::connection());
+    if (!result.ok) {
+        // No rows would read as a herd without animals.
+        MessageService::readFailed(result.error, this);
+        return;
+    }
     QList<QTreeWidgetItem*> items;
     for (const QStringList& row : HerdSummary::listRows(result)) {
         auto* item = new QTreeWidgetItem(row);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "db/datasource.h"
-
 #include <QWidget>
 
 class NavigationBar;
@@ -41,7 +39,6 @@ private:
     void headingClicked(int column);
     void fitColumns();
 
-    DataSource m_header;
     ElidedLabel* m_farmName = nullptr;
     ElidedLabel* m_city = nullptr;
     ElidedLabel* m_state = nullptr;

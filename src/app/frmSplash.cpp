@@ -1,7 +1,7 @@
 #include "frmSplash.h"
 
-#include "db/datasource.h"
 #include "db/version.h"
+#include "setup/core/farminfo.h"
 #include "widgets/centre.h"
 
 #include <QEvent>
@@ -55,10 +55,10 @@ frmSplash::frmSplash(QWidget* parent)
     layout->addWidget(m_version);
 
     // Load step: the ranch name from the first Farm_Information row, the version, centring.
-    DataSource farm;
-    farm.setRecordSource(QStringLiteral("Farm_Information"));
-    if (farm.refresh() && !farm.isEof())
-        m_farmName->setText(farm.value(QStringLiteral("Farm_Name")).toString().trimmed());
+    // A name that cannot be read leaves the line empty; the home screen says why.
+    FarmInfo::Record farm;
+    if (FarmInfo::load(&farm))
+        m_farmName->setText(farm.value(QStringLiteral("Farm_Name")).trimmed());
     m_version->setText(QStringLiteral("Ranchly Version ") + Version::number());
 
     m_panel->installEventFilter(this);

@@ -86,7 +86,8 @@ Action actionFor(const QString& key)
         {"AddCatt",
          [](QWidget* home) {
              frmAddBorn dlg(home);
-             WindowOpener::exec(&dlg);
+             if (dlg.isLoaded())
+                 WindowOpener::exec(&dlg);
          }},
         {"EditEvents",
          [](QWidget* home) {
@@ -96,17 +97,20 @@ Action actionFor(const QString& key)
         {"EditViewCattle",
          [](QWidget* home) {
              frmEditViewCattle w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"RemoveCatt",
          [](QWidget* home) {
              frmRemoveNew w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"RelocateCatt",
          [](QWidget* home) {
              frmRelocateCattle w(home);
-             WindowOpener::exec(&w);
+             if (w.isLoaded())
+                 WindowOpener::exec(&w);
          }},
         {"WorkCattle",
          [](QWidget* home) {

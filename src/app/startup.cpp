@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "db/appcontext.h"
+#include "db/backgroundcheck.h"
 #include "db/database.h"
 #include "frmRanchly.h"
 #include "frmSplash.h"
@@ -9,11 +10,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextStream>
-#include <QThread>
 #include <QTime>
+#include <QTimer>
+
+QString damagedText(const QString& filePath, const QString& problems)
+{
+    return QStringLiteral("The herd file %1 is damaged: %2\n\nKeep a copy of it, check the disk, "
+                          "and restore the herd from a backup before entering more data.")
+        .arg(QDir::toNativeSeparators(filePath), problems.trimmed());
+}
 
 mdimain* startProgram(int splashSeconds)
 {
@@ -43,7 +52,8 @@ mdimain* startProgram(int splashSeconds)
         MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int start = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    // The splash stays until more than the given whole seconds of the clock have passed.
+    const int msIntoSecond = QTime::currentTime().msec();
 
     QPointer<frmSplash> splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -53,16 +63,11 @@ mdimain* startProgram(int splashSeconds)
     splash->setFocus();
     splash->repaint();
 
-    // Keep the interface alive until more than the given whole seconds have passed.
-    auto elapsed = [start] {
-        int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
-        if (now < start)
-            now += 24 * 60 * 60; // past midnight
-        return now - start;
-    };
-    while (elapsed() <= splashSeconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+    if (splashSeconds >= 0) {
+        // The interface stays alive in an event loop; nothing spins.
+        QEventLoop wait;
+        QTimer::singleShot((splashSeconds + 1) * 1000 - msIntoSecond, &wait, &QEventLoop::quit);
+        wait.exec();
     }
 
     auto* main = new mdimain;
@@ -75,6 +80,15 @@ mdimain* startProgram(int splashSeconds)
     home->raise();
     home->activateWindow();
     QApplication::restoreOverrideCursor();
+
+    auto* check = new BackgroundCheck(main);
+    QObject::connect(check, &BackgroundCheck::damaged, main,
+                     [main](const QString& path, const QString& problems) {
+                         MessageService::inform(damagedText(path, problems),
+                                                QStringLiteral("Ranchly - Database"),
+                                                MessageService::Warning, main);
+                     });
+    check->start(Database::currentPath());
     return main;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class mdimain;
 
 // The start procedure: database, splash window and its wait, main window with
@@ -12,3 +14,6 @@ mdimain* startProgram(int splashSeconds = 3);
 // would have shown go to standard error instead of waiting for a click. Returns 0 when the
 // home screen came up without a message and the help pages were found, else 1.
 int checkProgram();
+
+// What the user is told when the check after start finds the herd file damaged.
+QString damagedText(const QString& filePath, const QString& problems);

@@ -401,10 +401,45 @@ Database::Result Database::openFile(const QString& path)
         return failure(QStringLiteral("The database %1 cannot be opened: %2.")
                            .arg(QDir::toNativeSeparators(path), err));
     }
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // The connection's settings, each read back: a refused one is not ignored.
+    QString refused;
+    {
+        QSqlQuery q(db);
+        const struct {
+            const char* set;
+            const char* read;
+            const char* expected;
+        } settings[] = {
+            {"PRAGMA journal_mode=DELETE", "PRAGMA journal_mode", "delete"},
+            {"PRAGMA synchronous=FULL", "PRAGMA synchronous", "2"},
+            {"PRAGMA foreign_keys=OFF", "PRAGMA foreign_keys", "0"},
+        };
+        for (const auto& s : settings) {
+            if (!q.exec(QLatin1String(s.set))) {
+                refused = QStringLiteral("%1 (%2)").arg(QLatin1String(s.set),
+                                                        q.lastError().databaseText());
+                break;
+            }
+            q.finish();
+            if (!q.exec(QLatin1String(s.read)) || !q.next() ||
+                q.value(0).toString().compare(QLatin1String(s.expected), Qt::CaseInsensitive) !=
+                    0) {
+                refused = QStringLiteral("%1 (%2)").arg(
+                    QLatin1String(s.set),
+                    q.lastError().isValid() ? q.lastError().databaseText() : q.value(0).toString());
+                break;
+            }
+            q.finish();
+        }
+    }
+    if (!refused.isEmpty()) {
+        db.close();
+        db = QSqlDatabase();
+        close();
+        return failure(
+            QStringLiteral("The database %1 cannot be opened: the setting %2 was refused.")
+                .arg(QDir::toNativeSeparators(path), refused));
+    }
     const Result migrated = migrate(db, path);
     if (!migrated.ok) {
         db.close();
@@ -453,4 +488,38 @@ void Database::close()
     }
     g_lock.reset();
     g_currentPath.clear();
+}
+
+bool Database::quickCheck(const QString& filePath, QString* problems)
+{
+    const QString name = QStringLiteral("ranchly-check-") + QUuid::createUuid().toString();
+    bool sound = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout));
+        if (!db.open()) {
+            *problems = db.lastError().databaseText();
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QStringList found;
+            if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                while (q.next())
+                    found << q.value(0).toString();
+            }
+            if (q.lastError().isValid()) {
+                found << (q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                                 : q.lastError().databaseText());
+            }
+            sound = found == QStringList{QStringLiteral("ok")};
+            if (!sound)
+                *problems = found.join(QLatin1Char('\n'));
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return sound;
 }

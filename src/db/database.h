@@ -46,6 +46,10 @@ public:
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
 
+    // PRAGMA quick_check on a connection of its own: true when the file is
+    // sound; else *problems holds what the engine found (or why it could not look).
+    static bool quickCheck(const QString& filePath, QString* problems);
+
     static QSqlDatabase connection();
     static bool isOpen();
     static QString currentPath();

@@ -14,11 +14,6 @@ class QWidget;
 // What Relocate Cattle and Remove Cattle share on screen.
 namespace CattleMoveParts {
 
-inline const QString LocationsSql =
-    QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc "
-                   "FROM Pasture "
-                   "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId");
-
 // The window's heading line.
 QLabel* heading(const QString& text, QWidget* parent);
 // A location drop-down: choices only from its list, focus colour.

@@ -1,7 +1,6 @@
 #include "frmEditViewCattle.h"
 
 #include "db/appcontext.h"
-#include "db/database.h"
 #include "register/frmAllInfo.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 using EditViewListings::Kind;
@@ -95,11 +93,7 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
     buttons->addWidget(m_cmdCancel);
 
     // Locations by name; each entry carries its PastureId.
-    fillLookupCombo(
-        m_dcPasture,
-        QStringLiteral(
-            "SELECT PastureId, PastureName FROM Pasture ORDER BY PastureName COLLATE NOCASE"),
-        QStringLiteral("PastureId"), QStringLiteral("PastureName"));
+    m_loaded = fillLookupCombo(m_dcPasture, Lookups::locations());
 
     m_prompt = new LocationPrompt(
         m_arrow, m_chooseLabel, [this] { return m_dcPasture->currentText(); }, this);
@@ -187,9 +181,8 @@ void frmEditViewCattle::showListing(Kind kind)
     }
     const auto& app = AppContext::instance();
     m_list->setMarkedKey(kind == Kind::Active ? app.selectedAnimalId : CheckedCattleList::NoAnimal);
-    const EditViewListings::Statement st =
-        EditViewListings::statement(kind, m_dcPasture->currentData().toLongLong());
-    m_list->fill(st.sql, st.binds, st.fields);
+    m_list->fillOrReport(
+        EditViewListings::listingRows(kind, m_dcPasture->currentData().toLongLong()));
     m_list->doItemsLayout(); // lay out the new rows now, so scrolling acts on them
     m_list->scrollToTop();
     if (kind != Kind::Active || app.scrollToAnimal == AppContext::NoAnimal)

@@ -20,6 +20,10 @@ class frmEditViewCattle : public QDialog {
 public:
     explicit frmEditViewCattle(QWidget* parent = nullptr);
 
+    // False when the location list could not be read: the user has been
+    // told, and the window is not to be opened.
+    bool isLoaded() const { return m_loaded; }
+
     // Called by Cattle Detail when it closes: back to Active, the viewed
     // animal marked and the list scrolled back.
     void frmReload();
@@ -55,4 +59,5 @@ private:
     QFrame* m_listFrame;
     CheckedCattleList* m_list;
     QPushButton* m_cmdCancel;
+    bool m_loaded = false;
 };

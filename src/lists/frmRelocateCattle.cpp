@@ -3,7 +3,6 @@
 #include "cattlemoveparts.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
-#include "db/datasource.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
@@ -89,18 +88,17 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
 
     CattleMoveParts::tabChain({m_cmbPasture, m_list, m_selectAll, m_dcPasture, m_move, m_close});
 
-    loadLocations();
+    m_loaded = loadLocations();
     resize(760, 600);
     centreWindow(this);
 }
 
-void frmRelocateCattle::loadLocations()
+bool frmRelocateCattle::loadLocations()
 {
-    for (QComboBox* box : {m_cmbPasture, m_dcPasture}) {
-        const QSignalBlocker quiet(box);
-        fillLookupCombo(box, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
-                        QStringLiteral("PastureName"));
-    }
+    const LookupList locations = Lookups::locations();
+    const QSignalBlocker quietFrom(m_cmbPasture);
+    const QSignalBlocker quietTo(m_dcPasture);
+    return fillLookupCombo(m_cmbPasture, locations) && fillLookupCombo(m_dcPasture, locations);
 }
 
 void frmRelocateCattle::currentLocationChosen(int index)
@@ -116,7 +114,7 @@ void frmRelocateCattle::MooMove()
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
-    m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
+    m_list->fillOrReport(CattleMoves::activeInLocationRows(m_currentId));
 }
 
 void frmRelocateCattle::relocate()

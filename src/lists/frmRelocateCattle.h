@@ -14,6 +14,10 @@ class frmRelocateCattle : public QDialog {
 public:
     explicit frmRelocateCattle(QWidget* parent = nullptr);
 
+    // False when the location list could not be read: the user has been
+    // told, and the window is not to be opened.
+    bool isLoaded() const { return m_loaded; }
+
     // The location whose animals are listed (empty and 0 until one is chosen).
     QString currentLocationName() const { return m_currentName; }
     qint64 currentLocationId() const { return m_currentId; }
@@ -29,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void loadLocations();
+    bool loadLocations();
     void currentLocationChosen(int index);
 
     QComboBox* m_cmbPasture;
@@ -41,4 +45,5 @@ private:
     LocationPrompt* m_prompt;
     QString m_currentName;
     qint64 m_currentId = 0;
+    bool m_loaded = false;
 };

@@ -3,7 +3,6 @@
 #include "cattlemoveparts.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
-#include "db/datasource.h"
 #include "db/dates.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
@@ -137,16 +136,15 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
                                m_soldDate->picker(), m_optDied, m_diedDate->picker(), m_apply,
                                m_close});
 
-    loadLocations();
+    m_loaded = loadLocations();
     resize(760, 640);
     centreWindow(this);
 }
 
-void frmRemoveNew::loadLocations()
+bool frmRemoveNew::loadLocations()
 {
     const QSignalBlocker quiet(m_cmbPasture);
-    fillLookupCombo(m_cmbPasture, CattleMoveParts::LocationsSql, QStringLiteral("PastureId"),
-                    QStringLiteral("PastureName"));
+    return fillLookupCombo(m_cmbPasture, Lookups::locations());
 }
 
 void frmRemoveNew::currentLocationChosen(int index)
@@ -172,7 +170,7 @@ void frmRemoveNew::ViewCattle()
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
-    m_list->fill(CattleMoves::activeInLocationSql(), {m_currentId});
+    m_list->fillOrReport(CattleMoves::activeInLocationRows(m_currentId));
 }
 
 void frmRemoveNew::apply()

@@ -17,6 +17,10 @@ class frmRemoveNew : public QDialog {
 public:
     explicit frmRemoveNew(QWidget* parent = nullptr);
 
+    // False when the location list could not be read: the user has been
+    // told, and the window is not to be opened.
+    bool isLoaded() const { return m_loaded; }
+
     QString currentLocationName() const { return m_currentName; }
     qint64 currentLocationId() const { return m_currentId; }
 
@@ -29,7 +33,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void loadLocations();
+    bool loadLocations();
     void currentLocationChosen(int index);
     void optionChosen();
 
@@ -46,4 +50,5 @@ private:
     LocationPrompt* m_prompt;
     QString m_currentName;
     qint64 m_currentId = 0;
+    bool m_loaded = false;
 };

@@ -1,11 +1,10 @@
 #include "frmAddBorn.h"
 
 #include "db/appcontext.h"
-#include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
 #include "frmAddDam.h"
 #include "frmAddSire.h"
+#include "register/core/animalregister.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
 #include "widgets/elidedlabel.h"
@@ -25,8 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,7 +80,7 @@ frmAddBorn::frmAddBorn(QWidget* parent)
     setWindowTitle(QStringLiteral("Add Cattle"));
     FocusColour::setBackground(this, Colours::Window);
     buildWindow();
-    loadLists();
+    m_loaded = loadLists();
 
     // Opening: pickers at today, no parents chosen yet.
     m_bornDate->setPickerDate(Clock::today());
@@ -245,21 +242,12 @@ void frmAddBorn::buildWindow()
     connect(m_close, &QPushButton::clicked, this, &frmAddBorn::closeWindow);
 }
 
-void frmAddBorn::loadLists()
+bool frmAddBorn::loadLists()
 {
-    fillLookupCombo(m_breed,
-                    QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\n"
-                                   "FROM Breed\n"
-                                   "ORDER BY Breed.BreedName COLLATE NOCASE;"),
-                    QStringLiteral("BreedId"), QStringLiteral("BreedName"));
-    fillLookupCombo(m_type, QStringLiteral("SELECT * FROM Type ORDER BY rowid"),
-                    QStringLiteral("TypeId"), QStringLiteral("TypeDesc"));
-    fillLookupCombo(
-        m_pasture,
-        QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\n"
-                       "FROM Pasture\n"
-                       "ORDER BY Pasture.PastureName COLLATE NOCASE;"),
-        QStringLiteral("PastureId"), QStringLiteral("PastureName"));
+    // Saving from a window whose lists did not load would store a wrong animal.
+    return fillLookupCombo(m_breed, Lookups::breeds()) &&
+           fillLookupCombo(m_type, Lookups::types()) &&
+           fillLookupCombo(m_pasture, Lookups::locations());
 }
 
 void frmAddBorn::selectSire()
@@ -313,43 +301,32 @@ void frmAddBorn::save()
         !checkNumber(m_price, QStringLiteral("Purchase Price")))
         return;
 
-    // The add record set: AnimalHeader's fields without reading its rows.
-    DataSource add;
-    add.setRecordSource(QStringLiteral("SELECT * FROM AnimalHeader WHERE 0"));
-    add.setUpdateTarget(QStringLiteral("AnimalHeader"), QStringLiteral("AnimalId"));
-    if (!add.refresh()) {
-        MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(add.lastError()),
-                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical,
-                               this);
-        return;
-    }
-    add.addNew();
-    add.setValue(QStringLiteral("Breed"), m_breed->currentData());
-    add.setValue(QStringLiteral("TypeCode"), m_type->currentData());
-    add.setValue(QStringLiteral("PastureId"), m_pasture->currentData());
-    add.setValue(QStringLiteral("Tag"), m_tag->text());
-    if (const auto weight = m_weight->number())
-        add.setValue(QStringLiteral("BirthWeight"), *weight);
+    AnimalRegister::NewAnimal animal;
+    animal.breed = m_breed->currentData().toLongLong();
+    animal.typeCode = m_type->currentData().toLongLong();
+    animal.pastureId = m_pasture->currentData().toLongLong();
+    animal.tag = m_tag->text();
+    animal.birthWeight = m_weight->number();
     if (m_bornDate->isPickerShown())
-        add.setValue(QStringLiteral("DOB"), DateForm::toStored(m_bornDate->date()));
+        animal.dob = m_bornDate->date();
     if (m_purchaseDate->isPickerShown())
-        add.setValue(QStringLiteral("DateAcquired"), DateForm::toStored(m_purchaseDate->date()));
-    if (const auto price = m_price->value())
-        add.setValue(QStringLiteral("PurchasePrice"), price->toStored());
-    add.setValue(QStringLiteral("Color"), m_color->text());
-    add.setValue(QStringLiteral("Grade"), m_grade->text());
-    add.setValue(QStringLiteral("Description"), m_description->toPlainText());
-    add.setValue(QStringLiteral("User1"), m_user1->text());
-    add.setValue(QStringLiteral("User2"), m_user2->text());
-    add.setValue(QStringLiteral("GenealogyCode"), m_eid->text());
+        animal.dateAcquired = m_purchaseDate->date();
+    animal.purchasePrice = m_price->value();
+    animal.color = m_color->text();
+    animal.grade = m_grade->text();
+    animal.description = m_description->toPlainText();
+    animal.user1 = m_user1->text();
+    animal.user2 = m_user2->text();
+    animal.eid = m_eid->text();
     const AppContext& app = AppContext::instance();
     if (app.chosenSire.hasId())
-        add.setValue(QStringLiteral("SireId"), app.chosenSire.id.toLongLong());
+        animal.sireId = app.chosenSire.id.toLongLong();
     if (app.chosenDam.hasId())
-        add.setValue(QStringLiteral("DamId"), app.chosenDam.id.toLongLong());
-    if (!add.commit()) {
+        animal.damId = app.chosenDam.id.toLongLong();
+    QString error;
+    if (!AnimalRegister::add(animal, nullptr, &error)) {
         // Saying "Saved Animal" here would report a lost animal as stored.
-        MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(add.lastError()),
+        MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(error),
                                QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical,
                                this);
         return;

@@ -17,6 +17,10 @@ class frmAddBorn : public QDialog {
 public:
     explicit frmAddBorn(QWidget* parent = nullptr);
 
+    // False when a drop-down list could not be read: the user has been told,
+    // and the window is not to be opened.
+    bool isLoaded() const { return m_loaded; }
+
     // Empties the entries for the next animal; the drop-downs keep their choices.
     void ClearForm();
 
@@ -25,7 +29,7 @@ protected:
 
 private:
     void buildWindow();
-    void loadLists();
+    bool loadLists();
     void selectSire();
     void selectDam();
     void save();
@@ -54,4 +58,5 @@ private:
     QLabel* m_damDescription;
     QPushButton* m_save;
     QPushButton* m_close;
+    bool m_loaded = false;
 };

@@ -1,5 +1,6 @@
 #include "frmAddDam.h"
 
+#include "register/core/parentcandidates.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"
 
@@ -25,9 +26,7 @@ frmAddDam::frmAddDam(QWidget* parent)
 void frmAddDam::BuildSire()
 {
     list()->setEnabled(true);
-    list()->fill(QStringLiteral("SELECT Tag, DOB, Description, animalid FROM QueryDam"), {},
-                 {QStringLiteral("Tag"), QStringLiteral("animalid"), QStringLiteral("Description"),
-                  QStringLiteral("DOB")});
+    list()->fillOrReport(ParentCandidates::dams());
 }
 
 ParentChoice frmAddDam::choose(QWidget* parent)

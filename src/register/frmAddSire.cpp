@@ -1,25 +1,11 @@
 #include "frmAddSire.h"
 
+#include "register/core/parentcandidates.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"
 
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-// Sires are the three bull types: Bull, Leased Bull, AI Bull.
-const QString ActiveSires = QStringLiteral(
-    "SELECT AnimalHeader.TypeCode, AnimalHeader.*, Type.TypeDesc AS Type "
-    "FROM Type INNER JOIN AnimalHeader ON Type.TypeId = AnimalHeader.TypeCode "
-    "WHERE (AnimalHeader.TypeCode = 2 OR AnimalHeader.TypeCode = 10 OR AnimalHeader.TypeCode = 11) "
-    "AND AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
-    "ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
-const QString AllSires = QStringLiteral(
-    "SELECT AnimalHeader.TypeCode, AnimalHeader.*, Type.TypeDesc AS Type "
-    "FROM Type INNER JOIN AnimalHeader ON Type.TypeId = AnimalHeader.TypeCode "
-    "WHERE (AnimalHeader.TypeCode = 2 OR AnimalHeader.TypeCode = 10 OR AnimalHeader.TypeCode = 11) "
-    "ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
-} // namespace
 
 frmAddSire::frmAddSire(QWidget* parent)
     : ParentPicker(QStringLiteral("frmAddSire"), QStringLiteral("lvSire"),
@@ -55,9 +41,7 @@ frmAddSire::frmAddSire(QWidget* parent)
 void frmAddSire::BuildSire()
 {
     list()->setEnabled(true);
-    list()->fill(m_all->isChecked() ? AllSires : ActiveSires, {},
-                 {QStringLiteral("Tag"), QStringLiteral("AnimalId"), QStringLiteral("Description"),
-                  QStringLiteral("DOB"), QStringLiteral("SoldDate"), QStringLiteral("DateDied")});
+    list()->fillOrReport(ParentCandidates::sires(m_all->isChecked()));
 }
 
 ParentChoice frmAddSire::choose(QWidget* parent)

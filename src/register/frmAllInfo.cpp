@@ -1,7 +1,6 @@
 #include "frmAllInfo.h"
 
 #include "db/appcontext.h"
-#include "db/database.h"
 #include "db/dates.h"
 #include "db/money.h"
 #include "register/frmAddDam.h"
@@ -26,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -87,11 +85,12 @@ frmAllInfo::frmAllInfo(QWidget* parent) : QDialog(parent)
     // Left only through its own buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildWindow();
-    fillLists();
+    const bool listsRead = fillLists();
     setViewingLook();
     m_soldDate->setPickerDate(Clock::today());
     m_dateDied->setPickerDate(Clock::today());
-    m_loaded = detailcattle();
+    // A window whose type or breed list is missing would save them as 0.
+    m_loaded = listsRead && detailcattle();
     if (m_loaded)
         MatchSireDam();
     adjustSize();
@@ -367,13 +366,10 @@ void frmAllInfo::buildWindow()
     });
 }
 
-void frmAllInfo::fillLists()
+bool frmAllInfo::fillLists()
 {
-    fillLookupCombo(m_txtType, QStringLiteral("SELECT TypeId, TypeDesc FROM Type ORDER BY rowid"),
-                    QStringLiteral("TypeId"), QStringLiteral("TypeDesc"));
-    fillLookupCombo(m_txtBreed,
-                    QStringLiteral("SELECT BreedId, BreedName FROM Breed ORDER BY rowid"),
-                    QStringLiteral("BreedId"), QStringLiteral("BreedName"));
+    return fillLookupCombo(m_txtType, Lookups::types()) &&
+           fillLookupCombo(m_txtBreed, Lookups::breedsInEntryOrder());
 }
 
 void frmAllInfo::setViewingLook()
@@ -415,9 +411,7 @@ bool frmAllInfo::detailcattle()
         return false;
     }
     if (outcome == AnimalDetail::Outcome::Failed) {
-        MessageService::show(
-            QStringLiteral("This animal could not be read from the database: %1").arg(error),
-            DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::readFailed(error, this);
         return false;
     }
     const AnimalDetail::Record& r = m_record;
@@ -638,15 +632,21 @@ void frmAllInfo::deleteAnimal()
 {
     m_cmdClose->hide();
     m_cmdCancel->show();
-    if (!AnimalDetail::exists(m_record.animalId)) {
+    QString error;
+    switch (AnimalDetail::find(m_record.animalId, &error)) {
+    case AnimalDetail::Outcome::Done:
+        break;
+    case AnimalDetail::Outcome::Missing:
         MessageService::show(QStringLiteral("No Record to Delete"), DeleteTitle, QMessageBox::Ok,
                              MessageService::NoIcon, this);
+        return;
+    case AnimalDetail::Outcome::Failed:
+        MessageService::readFailed(error, this);
         return;
     }
     if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to delete this Animal?"),
                                   DeleteTitle, MessageService::Question, this))
         return;
-    QString error;
     switch (AnimalDetail::remove(m_record.animalId, &error)) {
     case AnimalDetail::Outcome::Done:
         MessageService::show(QStringLiteral("Animal Deleted"),

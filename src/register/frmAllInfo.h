@@ -42,7 +42,7 @@ public slots:
 
 private:
     void buildWindow();
-    void fillLists();
+    bool fillLists();
     void setViewingLook();
     void ChangeColorWht();
     void edit();

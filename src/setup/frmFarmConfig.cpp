@@ -20,23 +20,22 @@ namespace {
 
 struct Field {
     const char* label;
-    const char* field;
     int limit;
 };
 
 // In box order, which is also the focus order.
 const Field Fields[frmFarmConfig::BoxCount] = {
-    {"&First Name", "Farm_Owner_FName", 50},
-    {"&Last Name", "Farm_Owner_LName", 50},
-    {"&Ranch or Farm Name", "Farm_Name", 50},
-    {"A&ddress", "Address1", 50},
-    {"Address &2", "Address2", 50},
-    {"Cit&y", "City", 50},
-    {"Sta&te", "State", 2},
-    {"&Zip Code", "Zip", 50},
-    {"Tele&phone Number", "Phone", 50},
-    {"Fa&x Number", "Fax", 50},
-    {"&Other Info: (Premise ID, BQA #, etc..)", "Email", 50},
+    {"&First Name", 50},
+    {"&Last Name", 50},
+    {"&Ranch or Farm Name", 50},
+    {"A&ddress", 50},
+    {"Address &2", 50},
+    {"Cit&y", 50},
+    {"Sta&te", 2},
+    {"&Zip Code", 50},
+    {"Tele&phone Number", 50},
+    {"Fa&x Number", 50},
+    {"&Other Info: (Premise ID, BQA #, etc..)", 50},
 };
 
 } // namespace
@@ -133,18 +132,22 @@ frmFarmConfig::frmFarmConfig(QWidget* parent) : QDialog(parent)
     resize(520, 520);
 
     // Load step.
-    m_source.setRecordSource(QStringLiteral("Farm_Information"));
-    m_source.refresh();
+    QString error;
+    m_loaded = FarmInfo::load(&m_record, &error);
     centreWindow(this);
     fillBoxes();
     setEditing(false);
+    if (!m_loaded) {
+        // Nothing read, so nothing may be saved over the stored row.
+        MessageService::readFailed(error, this);
+    }
 }
 
 void frmFarmConfig::fillBoxes()
 {
     // A Null field shows as an empty box; a stored space stays a space.
     for (int i = 0; i < BoxCount; ++i) {
-        m_boxes[i]->setText(m_source.value(QString::fromLatin1(Fields[i].field)).toString());
+        m_boxes[i]->setText(m_record.values.value(i));
         m_boxes[i]->setCursorPosition(0); // a long value shows its beginning
     }
 }
@@ -156,7 +159,7 @@ void frmFarmConfig::setEditing(bool editing)
         if (!editing)
             FocusColour::setBase(box, Colours::Window);
     }
-    m_edit->setEnabled(!editing);
+    m_edit->setEnabled(!editing && m_loaded);
     m_save->setEnabled(editing);
     m_close->setVisible(!editing);
     m_cancel->setVisible(editing);
@@ -171,16 +174,13 @@ void frmFarmConfig::edit()
 void frmFarmConfig::save()
 {
     // The row is made on the first save when the table has none.
-    if (m_source.isEof())
-        m_source.addNew();
+    QStringList values;
     for (int i = 0; i < BoxCount; ++i) {
         const QString text = m_boxes[i]->text();
-        m_source.setValue(QString::fromLatin1(Fields[i].field),
-                          text.isEmpty() ? QStringLiteral(" ") : text);
+        values << (text.isEmpty() ? QStringLiteral(" ") : text);
     }
-    if (!m_source.commit()) {
-        const QString error = m_source.lastError();
-        m_source.cancelEdit();
+    QString error;
+    if (!FarmInfo::save(&m_record, values, &error)) {
         MessageService::inform(
             QStringLiteral("The farm information could not be saved: %1").arg(error),
             QStringLiteral("Ranchly - Farm Configuration"), MessageService::Warning, this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/datasource.h"
+#include "setup/core/farminfo.h"
 
 #include <QDialog>
 #include <QVector>
@@ -28,7 +28,8 @@ private:
     void cancel();
     void setEditing(bool editing);
 
-    DataSource m_source;
+    FarmInfo::Record m_record;
+    bool m_loaded = false;
     QVector<QLineEdit*> m_boxes;
     QPushButton* m_edit = nullptr;
     QPushButton* m_save = nullptr;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const QColor EditFocus(192, 255, 255);
@@ -127,27 +128,35 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
     resize(620, 460);
 
     // Load step.
-    m_list.setRecordSource(m_table.listSql);
-    m_list.setUpdateTarget(m_table.table, m_table.idField);
-    m_list.refresh();
-    fillGrid();
+    const bool loaded = reload(0);
     centreWindow(this);
     setState(State::Browse);
     showCurrentRow();
+    if (!loaded)
+        m_add->setEnabled(false); // a list that could not be read is not added to
+}
+
+bool LookupEditor::reload(int current)
+{
+    const LookupList list = Lookups::list(m_table);
+    m_rows = list.rows;
+    m_current = m_rows.isEmpty() ? -1 : std::min(current, int(m_rows.size()) - 1);
+    fillGrid();
+    if (!list.ok)
+        MessageService::readFailed(list.error, this);
+    return list.ok;
 }
 
 void LookupEditor::fillGrid()
 {
     const QSignalBlocker block(m_grid);
-    m_grid->setRowCount(m_list.rowCount());
-    for (int r = 0; r < m_list.rowCount(); ++r) {
-        m_grid->setItem(r, 0,
-                        new QTableWidgetItem(m_list.valueAt(r, m_table.nameField).toString()));
-        m_grid->setItem(r, 1,
-                        new QTableWidgetItem(m_list.valueAt(r, m_table.descField).toString()));
+    m_grid->setRowCount(int(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        m_grid->setItem(r, 0, new QTableWidgetItem(m_rows[r].name));
+        m_grid->setItem(r, 1, new QTableWidgetItem(m_rows[r].description));
     }
-    if (m_list.position() >= 0)
-        m_grid->setCurrentCell(m_list.position(), 0);
+    if (m_current >= 0)
+        m_grid->setCurrentCell(m_current, 0);
 }
 
 void LookupEditor::rowChanged()
@@ -155,7 +164,7 @@ void LookupEditor::rowChanged()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    m_list.moveTo(row);
+    m_current = row;
     m_name->setText(m_grid->item(row, 0)->text());
     setDescText(m_grid->item(row, 1)->text());
 }
@@ -248,21 +257,20 @@ void LookupEditor::save()
         m_desc->setFocus();
         return;
     }
-    if (m_mode == QLatin1String("Add"))
-        m_list.addNew();
-    m_list.setValue(m_table.nameField, m_name->text());
-    m_list.setValue(m_table.descField, descText());
-    if (!m_list.commit()) {
-        const QString error = m_list.lastError();
-        m_list.cancelEdit();
+    QString error;
+    const bool adding = m_mode == QLatin1String("Add");
+    const bool saved =
+        adding || m_current < 0
+            ? Lookups::add(m_table, m_name->text(), descText(), nullptr, &error)
+            : Lookups::change(m_table, m_rows[m_current].id, m_name->text(), descText(), &error);
+    if (!saved) {
         MessageService::inform(QStringLiteral("The record could not be saved: %1").arg(error),
                                UpdateTitle, MessageService::Warning, this);
         return; // the typed text stays for another try
     }
     MessageService::inform(QStringLiteral("Record Updated"), UpdateTitle, MessageService::NoIcon,
                            this);
-    m_list.refresh();
-    fillGrid();
+    reload(0);
     m_mode.clear();
     setState(State::Browse);
     showCurrentRow();
@@ -273,20 +281,20 @@ void LookupEditor::remove()
     setState(State::AskingDelete);
     if (MessageService::askYesNo(m_texts.deleteQuestion, UpdateTitle, MessageService::Question,
                                  this)) {
-        const QVariant id = m_list.value(m_table.idField);
+        const QVariant id = m_current >= 0 ? QVariant(m_rows[m_current].id) : QVariant();
         QString error;
         switch (checkInUse(m_table, id, &error)) {
         case InUse::Yes:
             MessageService::inform(m_texts.inUse, UpdateTitle, MessageService::NoIcon, this);
             break;
         case InUse::No:
-            if (m_list.remove())
+            if (Lookups::remove(m_table, id.toLongLong(), &error))
                 MessageService::inform(m_texts.deleted, m_texts.deletedTitle,
                                        MessageService::NoIcon, this);
             else
                 MessageService::inform(
-                    QStringLiteral("The record could not be deleted: %1").arg(m_list.lastError()),
-                    UpdateTitle, MessageService::Warning, this);
+                    QStringLiteral("The record could not be deleted: %1").arg(error), UpdateTitle,
+                    MessageService::Warning, this);
             break;
         case InUse::Failed:
             // Without an answer to "in use?" nothing is deleted.
@@ -294,7 +302,7 @@ void LookupEditor::remove()
                                    UpdateTitle, MessageService::Warning, this);
             break;
         }
-        fillGrid();
+        reload(m_current);
     }
     setState(State::Browse);
     showCurrentRow();

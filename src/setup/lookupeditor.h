@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/lookuptable.h"
-#include "db/datasource.h"
+#include "core/lookups.h"
 
 #include <QDialog>
 
@@ -49,6 +48,8 @@ private:
     void remove();
 
     void setState(State state);
+    // Reads the list again; the current row becomes `current` (or the last).
+    bool reload(int current);
     void fillGrid();
     void showCurrentRow();
     void rowChanged();
@@ -58,7 +59,8 @@ private:
 
     const LookupTable& m_table;
     Texts m_texts;
-    DataSource m_list;
+    QList<LookupRow> m_rows;
+    int m_current = -1;
     QString m_mode;
 
     QLabel* m_title = nullptr;

@@ -1,18 +1,14 @@
 #include "widgets/checkedcattlelist.h"
 
-#include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
 #include "db/money.h"
 #include "widgets/core/listorder.h"
+#include "widgets/messageservice.h"
 
 #include <QAbstractButton>
 #include <QFont>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <numeric>
 
@@ -422,69 +418,40 @@ int CheckedCattleList::twips(int value) const
     return qRound(value * logicalDpiX() / 1440.0);
 }
 
-int CheckedCattleList::fill(QSqlQuery& query, const QStringList& fields)
+int CheckedCattleList::fill(const RowReader& reader)
 {
     m_error.clear();
-    if (!query.isActive()) {
-        if (!query.exec()) {
-            m_error = query.lastError().text();
-            clearRows();
-            return -1;
-        }
-    }
     const int columns = m_model->columnCount();
-    const QSqlRecord record = query.record();
-    QList<int> sourceIndex;
-    for (int c = 0; c < columns; ++c) {
-        if (fields.isEmpty())
-            sourceIndex.append(c < record.count() ? c : -1);
-        else
-            sourceIndex.append(c < fields.size() ? record.indexOf(fields[c]) : -1);
-    }
     m_model->clear();
     QVariantList values;
-    values.resize(columns);
-    while (query.next()) {
-        for (int c = 0; c < columns; ++c)
-            values[c] = sourceIndex[c] >= 0 ? query.value(sourceIndex[c]) : QVariant();
-        m_model->appendRow(values);
-    }
-    m_model->finishFill();
-    afterFill();
-    return m_model->rowCount();
-}
-
-int CheckedCattleList::fill(const QString& sql, const QVariantList& binds,
-                            const QStringList& fields)
-{
-    QSqlQuery query(Database::connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        m_error = query.lastError().text();
-        clearRows();
+    const bool ok = reader(
+        [&](const QVariantList& row) {
+            if (row.size() == columns) {
+                m_model->appendRow(row);
+                return;
+            }
+            values = row;
+            values.resize(columns);
+            m_model->appendRow(values);
+        },
+        &m_error);
+    if (!ok) {
+        // Part of a list would pass for the whole herd: show none.
+        m_model->clear();
+        m_model->finishFill();
         return -1;
     }
-    for (const QVariant& v : binds)
-        query.addBindValue(v);
-    return fill(query, fields);
-}
-
-int CheckedCattleList::fill(const DataSource& source, const QStringList& fields)
-{
-    m_error.clear();
-    const QStringList names = fields.isEmpty() ? source.fieldNames() : fields;
-    const int columns = m_model->columnCount();
-    m_model->clear();
-    QVariantList values;
-    values.resize(columns);
-    for (int r = 0; r < source.rowCount(); ++r) {
-        for (int c = 0; c < columns; ++c)
-            values[c] = c < names.size() ? source.valueAt(r, names[c]) : QVariant();
-        m_model->appendRow(values);
-    }
     m_model->finishFill();
     afterFill();
     return m_model->rowCount();
+}
+
+bool CheckedCattleList::fillOrReport(const RowReader& reader)
+{
+    if (fill(reader) >= 0)
+        return true;
+    MessageService::readFailed(m_error, window());
+    return false;
 }
 
 int CheckedCattleList::fillRows(const QList<QVariantList>& rows)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "db/statements.h"
+
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVariant>
 #include <vector>
 
-class DataSource;
 class QAbstractButton;
-class QSqlQuery;
 
 // One column of a checked list: its heading and how its values are shown
 // and ordered.
@@ -111,14 +111,15 @@ public:
     // A column width given in twips (1/1440 inch), as lists describe them.
     int twips(int value) const;
 
-    // Removes all rows (and ticks) and adds one row per record, in record
-    // order, from the named fields (or the first columns when none are
-    // named). The current sort stays in force. Returns the row count, or -1
-    // when the query fails (lastError()).
-    int fill(QSqlQuery& query, const QStringList& fields = {});
-    int fill(const QString& sql, const QVariantList& binds = {}, const QStringList& fields = {});
-    int fill(const DataSource& source, const QStringList& fields = {});
-    // The same from rows read by a core function (values in column order).
+    // Removes all rows (and ticks) and adds one row per record the core
+    // function's reader hands over, in that order (values in column order).
+    // The current sort stays in force. Returns the row count, or -1 when the
+    // read fails (lastError()): the list is then left empty.
+    int fill(const RowReader& reader);
+    // fill(), and when the read fails, the user is told with the engine's
+    // words (an empty list would pass for an empty herd). False then.
+    bool fillOrReport(const RowReader& reader);
+    // The same from rows read before.
     int fillRows(const QList<QVariantList>& rows);
     void clearRows();
     QString lastError() const { return m_error; }

@@ -1,24 +1,18 @@
 #include "lookupcombo.h"
 
-#include "db/database.h"
+#include "messageservice.h"
 
 #include <QComboBox>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
-void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField,
-                     const QString& textField)
+bool fillLookupCombo(QComboBox* combo, const LookupList& list)
 {
     combo->clear();
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    if (q.exec(sql)) {
-        const int id = q.record().indexOf(idField);
-        const int text = q.record().indexOf(textField);
-        while (q.next())
-            combo->addItem(q.value(text).toString(), q.value(id));
-    }
+    for (const LookupRow& row : list.rows)
+        combo->addItem(row.name, row.id);
     combo->setCurrentIndex(-1);
+    if (!list.ok)
+        MessageService::readFailed(list.error, combo->window());
+    return list.ok;
 }
 
 void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries)

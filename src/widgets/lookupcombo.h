@@ -1,15 +1,18 @@
 #pragma once
 
+#include "setup/core/lookups.h"
+
 #include <QList>
 #include <QString>
 #include <utility>
 
 class QComboBox;
 
-// Fills a drop-down from a lookup statement: the shown text and the row's id
-// (as item data) per entry, and no choice made yet.
-void fillLookupCombo(QComboBox* combo, const QString& sql, const QString& idField,
-                     const QString& textField);
+// Fills a drop-down from a lookup list read by a core function: the shown
+// text and the row's id (as item data) per entry, and no choice made yet.
+// A list that could not be read leaves the box empty and tells the user so;
+// returns false then.
+bool fillLookupCombo(QComboBox* combo, const LookupList& list);
 
 // The same from entries a core function read: (id, shown text), in order.
 void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries);

@@ -1,8 +1,10 @@
 #include "app/frmRanchly.h"
 #include "app/navigation.h"
-#include "db/datasource.h"
+#include "db/database.h"
+#include "db/statements.h"
 #include "testsupport.h"
 #include "widgets/elidedlabel.h"
+#include "widgets/messageservice.h"
 #include "widgets/navigationbar.h"
 #include "widgets/windowopener.h"
 
@@ -268,6 +270,19 @@ private slots:
         // Nobody active: an empty list, no separator, no totals.
         QVERIFY(execSql(QStringLiteral("UPDATE AnimalHeader SET SoldCheckbox = 1")));
         home.frmReload();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        QVERIFY(MessageService::takeShown().isEmpty());
+
+        // A count that fails on a damaged index is told; it never shows as a herd without
+        // animals.
+        Database::close();
+        damageTable(herd.databasePath(), QStringLiteral("AnimalHeader_Active"));
+        QVERIFY(Database::open(herd.dataFolder()).ok);
+        home.frmReload();
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, MessageService::readFailedText(
+                                    QStringLiteral("database disk image is malformed")));
         QCOMPARE(list->topLevelItemCount(), 0);
     }
 

@@ -1,5 +1,5 @@
 #include "app/frmSplash.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "testsupport.h"
 
 #include <QLabel>

@@ -1,11 +1,13 @@
+#include "db/backgroundcheck.h"
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/schema.h"
+#include "db/statements.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -131,15 +133,9 @@ private slots:
         QCOMPARE(herd.scalar("SELECT PastureId FROM AnimalHeader WHERE AnimalId = ?", {deadHeifer})
                      .toLongLong(),
                  south);
-        // ...also through a record set on the view, and only the written columns change.
-        DataSource view;
-        view.setRecordSource("QueryAniimalHeader");
-        view.setUpdateTarget("QueryAniimalHeader", "AnimalId");
-        QVERIFY(view.refresh());
-        QCOMPARE(view.rowCount(), 1);
-        QVERIFY(view.setValue("PastureId", south));
-        QVERIFY(view.setValue("Color", "Red"));
-        QVERIFY2(view.commit(), qPrintable(view.lastError()));
+        // ...with several columns at once, and only the written columns change.
+        QVERIFY(execSql("UPDATE QueryAniimalHeader SET PastureId = ?, Color = ?", {south, "Red"},
+                        &error));
         QCOMPARE(
             herd.scalar("SELECT PastureId || Color || Tag FROM AnimalHeader WHERE AnimalId = ?",
                         {bull})
@@ -157,51 +153,53 @@ private slots:
         QCOMPARE(error, QStringLiteral("The parameter table BreedLookup has no row."));
     }
 
-    void dataSourceOperations()
+    void readRowsHandsOverNamedFieldsOrFails()
     {
         TestHerd herd;
         herd.addPasture("North", "one");
         herd.addPasture("south", "two");
-        DataSource ds;
-        ds.setRecordSource("SELECT PastureId, PastureName FROM Pasture WHERE PastureName <> ? "
-                           "ORDER BY PastureName COLLATE NOCASE",
-                           {"x"});
-        ds.setUpdateTarget("Pasture", "PastureId");
-        QVERIFY(ds.refresh());
-        QCOMPARE(ds.rowCount(), 2);
-        QCOMPARE(ds.value("PASTURENAME").toString(), QStringLiteral("North"));
-        ds.moveNext();
-        QCOMPARE(ds.value("pasturename").toString(), QStringLiteral("south"));
-        ds.moveNext();
-        QVERIFY(ds.isEof());
-        QVERIFY(ds.locate("PastureName", "North"));
-        QVERIFY(ds.setValue("PastureName", "North Trap"));
-        QVERIFY(ds.commit());
-        QCOMPARE(
-            herd.scalar("SELECT PastureName FROM Pasture WHERE PastureDesc = 'one'").toString(),
-            QStringLiteral("North Trap"));
+        QList<QVariantList> rows;
+        auto keep = [&rows](const QVariantList& row) { rows << row; };
+        QString error;
+        // Named fields in the order asked for, whatever the statement's order; values bound.
+        QVERIFY(readRows("SELECT PastureId, PastureName, PastureDesc FROM Pasture WHERE "
+                         "PastureName <> ? ORDER BY PastureName COLLATE NOCASE",
+                         {"x"}, keep, &error, {"PastureDesc", "PastureName", "NoSuchField"}));
+        QCOMPARE(rows,
+                 (QList<QVariantList>{{"one", "North", QVariant()}, {"two", "south", QVariant()}}));
+        // A failing read says why in the engine's words and hands nothing over.
+        rows.clear();
+        QVERIFY(!readRows("SELECT Tag FROM nowhere", {}, keep, &error));
+        QCOMPARE(error, QStringLiteral("no such table: nowhere"));
+        QVERIFY(rows.isEmpty());
+    }
 
-        // A table source: add a row with an apostrophe, then delete it.
-        DataSource table;
-        table.setRecordSource("Pasture");
-        QVERIFY(table.refresh());
-        table.addNew();
-        table.setValue("PastureName", "O'Neil's Trap");
-        QVERIFY(table.commit());
-        const qint64 id = table.value("PastureId").toLongLong();
-        QVERIFY(id > 0);
-        QCOMPARE(
-            herd.scalar("SELECT PastureName FROM Pasture WHERE PastureId = ?", {id}).toString(),
-            QStringLiteral("O'Neil's Trap"));
-        QVERIFY(table.remove());
-        QCOMPARE(herd.scalar("SELECT count(*) FROM Pasture").toInt(), 2);
+    // The check after start: a sound file passes; a damaged table is found,
+    // and the background check reports it on its own connection.
+    void quickCheckFindsDamage()
+    {
+        TestHerd herd;
+        const qint64 north = herd.addPasture("North");
+        const qint64 angus = herd.addBreed("Angus");
+        for (int i = 0; i < 400; ++i)
+            herd.addAnimal(QString::number(i), 1, angus, north, 0, QString(60, QLatin1Char('x')));
+        QString problems;
+        QVERIFY2(Database::quickCheck(herd.databasePath(), &problems), qPrintable(problems));
 
-        // A row deleted behind the record set's back is reported, not silently lost.
-        QVERIFY(ds.locate("PastureName", "south"));
-        QVERIFY(execSql("DELETE FROM Pasture WHERE PastureName = 'south'"));
-        ds.setValue("PastureDesc", "gone");
-        QVERIFY(!ds.commit());
-        QCOMPARE(ds.lastError(), QStringLiteral("The row is no longer in the database."));
+        Database::close();
+        damageTable(herd.databasePath(), "AnimalHeader");
+        QVERIFY(!Database::quickCheck(herd.databasePath(), &problems));
+        QVERIFY(!problems.isEmpty());
+
+        BackgroundCheck check;
+        QSignalSpy damaged(&check, &BackgroundCheck::damaged);
+        QSignalSpy finished(&check, &BackgroundCheck::finished);
+        check.start(herd.databasePath());
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(damaged.at(0).at(0).toString(), herd.databasePath());
+        QCOMPARE(damaged.at(0).at(1).toString(), problems);
     }
 
     void foreignOrDamagedFilesAreRefusedUntouched_data()
@@ -232,7 +230,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray("Tag,Type\n1,Cow\n").repeated(20));
         } else if (kind == "mdb") {
-            QVERIFY(QFile::copy(RANCHLY_FIXTURE_DIR "/legacy/legacy-small.mdb", path));
+            // The older program's file: its first page is enough to tell it by.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray page(QByteArray::fromRawData("\x00\x01\x00\x00Standard Jet DB\x00", 20));
+            page.resize(4096, '\0');
+            f.write(page);
         } else {
             // A real Ranchly file first, then spoil it.
             QVERIFY(Database::create(path).ok);

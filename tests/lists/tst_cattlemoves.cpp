@@ -25,18 +25,12 @@ QVariantList animalRow(qint64 id)
     return row;
 }
 
-void exec(TestHerd& herd, const QString& sql)
-{
-    QSqlQuery q(herd.db());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // Refuses any write to the given animal, as a failing disk or a broken row would.
-void failWritesTo(TestHerd& herd, qint64 animalId)
+void failWritesTo(TestHerd&, qint64 animalId)
 {
-    exec(herd, QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader "
-                              "WHEN OLD.AnimalId = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                   .arg(animalId));
+    exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader "
+                        "WHEN OLD.AnimalId = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+             .arg(animalId));
 }
 
 } // namespace
@@ -92,14 +86,14 @@ void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture()
     QList<qint64> ids;
     for (const char* tag : {"3", "1", "2", "4"})
         ids << herd.addAnimal(QString::fromLatin1(tag), 1, breed, north);
-    exec(herd, QStringLiteral(
-                   "UPDATE AnimalHeader SET DOB = '2024-03-01', SellPrice = 5, Color = 'red'"));
-    exec(herd, QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES "
-                              "(%1, 1, '2025-01-01')")
-                   .arg(ids[0]));
-    exec(herd, QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
-    exec(herd, QStringLiteral("CREATE TEMP TRIGGER LogLookup AFTER UPDATE ON AnimalLookup "
-                              "BEGIN INSERT INTO LookupLog VALUES (NEW.AnimalID); END"));
+    exec(
+        QStringLiteral("UPDATE AnimalHeader SET DOB = '2024-03-01', SellPrice = 5, Color = 'red'"));
+    exec(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES "
+                        "(%1, 1, '2025-01-01')")
+             .arg(ids[0]));
+    exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
+    exec(QStringLiteral("CREATE TEMP TRIGGER LogLookup AFTER UPDATE ON AnimalLookup "
+                        "BEGIN INSERT INTO LookupLog VALUES (NEW.AnimalID); END"));
     QVariantList before = animalRow(ids[3]);
 
     const QList<qint64> moved{ids[2], ids[0], ids[1]};
@@ -140,14 +134,11 @@ void TestCattleMoves::relocateToSameLocationAndLargeIds()
     // Ids far beyond 16 and 32 bits.
     const qint64 big = Q_INT64_C(6000000000);
     exec(
-        herd,
         QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (%1, 'Far')").arg(big));
-    exec(herd,
-         QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Mid')"));
+    exec(QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Mid')"));
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
     const qint64 a = herd.addAnimal(QStringLiteral("1"), 1, breed, 40000);
-    exec(herd,
-         QStringLiteral("INSERT INTO AnimalHeader (AnimalId, Tag, TypeCode, Breed, PastureId) "
+    exec(QStringLiteral("INSERT INTO AnimalHeader (AnimalId, Tag, TypeCode, Breed, PastureId) "
                         "VALUES (5000000001, '2', 1, %1, 40000)")
              .arg(breed));
 
@@ -173,7 +164,7 @@ void TestCattleMoves::relocateFailureLeavesNothingChanged()
     QList<qint64> ids;
     for (int i = 1; i <= 5; ++i)
         ids << herd.addAnimal(QString::number(i), 1, breed, north);
-    exec(herd, QStringLiteral("UPDATE AnimalLookup SET AnimalID = 77"));
+    exec(QStringLiteral("UPDATE AnimalLookup SET AnimalID = 77"));
     failWritesTo(herd, ids[2]);
 
     const Outcome out = relocate(ids, south);
@@ -188,7 +179,7 @@ void TestCattleMoves::relocateFailureLeavesNothingChanged()
     QCOMPARE(herd.scalar(QStringLiteral("SELECT AnimalID FROM AnimalLookup")).toInt(), 77);
 
     // The connection is usable again afterwards.
-    exec(herd, QStringLiteral("DROP TRIGGER ForcedFailure"));
+    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
     QVERIFY(relocate(ids, south).ok);
     QCOMPARE(herd.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"),
                          {south})
@@ -216,7 +207,7 @@ void TestCattleMoves::relocateRefusesMissingDestinationOrAnimal()
             .toLongLong(),
         north);
 
-    exec(herd, QStringLiteral("DELETE FROM AnimalLookup"));
+    exec(QStringLiteral("DELETE FROM AnimalLookup"));
     out = relocate({a}, south);
     QVERIFY(!out.ok);
     QVERIFY(out.error.contains(QStringLiteral("AnimalLookup")));
@@ -230,7 +221,7 @@ void TestCattleMoves::sellWritesPriceDateAndFlag()
     QList<qint64> ids;
     for (int i = 1; i <= 4; ++i)
         ids << herd.addAnimal(QString::number(i), 1, breed, north);
-    exec(herd, QStringLiteral("UPDATE AnimalHeader SET DateDied = '2020-01-01'"));
+    exec(QStringLiteral("UPDATE AnimalHeader SET DateDied = '2020-01-01'"));
     const QVariantList untouched = animalRow(ids[3]);
 
     const Outcome out =
@@ -266,7 +257,7 @@ void TestCattleMoves::diedLeavesSaleFieldsAlone()
     const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
     const qint64 a = herd.addAnimal(QStringLiteral("1"), 1, breed, north);
     const qint64 b = herd.addAnimal(QStringLiteral("2"), 1, breed, north);
-    exec(herd, QStringLiteral("UPDATE AnimalHeader SET SellPrice = 123, SoldDate = '2019-02-03'"));
+    exec(QStringLiteral("UPDATE AnimalHeader SET SellPrice = 123, SoldDate = '2019-02-03'"));
 
     QVERIFY(remove({b, a}, {Removal::Died, Money::fromDollars(450), QDate(2026, 1, 31)}).ok);
     QCOMPARE(herd.scalar(QStringLiteral(
@@ -294,7 +285,7 @@ void TestCattleMoves::removeFailureLeavesNothingChanged()
         QCOMPARE(out.failedAnimal, ids[2]);
         QCOMPARE(out.stored, 0);
     }
-    exec(herd, QStringLiteral("DROP TRIGGER ForcedFailure"));
+    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
     const Outcome missing = remove({ids[0], 4242}, {Removal::Died, Money(), QDate(2026, 1, 1)});
     QVERIFY(!missing.ok);
     QCOMPARE(missing.failedAnimal, 4242);

@@ -20,16 +20,6 @@
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(Database::connection());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql));
-}
-
 QStringList headings(CheckedCattleList* list)
 {
     QStringList h;

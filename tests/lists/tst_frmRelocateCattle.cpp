@@ -19,12 +19,6 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(Database::connection());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // North holds five active animals (tags 1 to 5, listed in that order), one
 // sold and one dead; South holds one.
 struct Herd {
@@ -88,16 +82,6 @@ const QString Question =
     QStringLiteral("Ranchly - Move Cattle: Are you sure you want to move your cattle?");
 const QString Moved = QStringLiteral("Ranchly - Moved Cattle: Moved Cattle");
 
-// The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location)
-{
-    const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
-    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == location)
-            return list->topLevelItem(i)->text(6);
-    return QStringLiteral("none");
-}
-
 } // namespace
 
 class TestRelocateCattle : public QObject {
@@ -114,6 +98,7 @@ private slots:
     void lockedFileIsToldAsSuch();
     void homeSummaryFollowsMoveAndClose();
     void navigationOpensTheWindow();
+    void readErrorsAreToldNotShownEmpty();
 };
 
 void TestRelocateCattle::opensEmptyWithSixHeadings()
@@ -377,6 +362,44 @@ void TestRelocateCattle::navigationOpensTheWindow()
     });
     Navigation::actionFor(QStringLiteral("RelocateCatt"))(nullptr);
     QCOMPARE(opened, QStringLiteral("frmRelocateCattle"));
+}
+
+// A list that cannot be read says so; it never shows as a location without animals.
+void TestRelocateCattle::readErrorsAreToldNotShownEmpty()
+{
+    Herd herd;
+    const QString locked = MessageService::readFailedText(QStringLiteral("database is locked"));
+    {
+        OtherProgramLock lock(herd.db.databasePath());
+        frmRelocateCattle w;
+        QVERIFY(!w.isLoaded());
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, locked);
+    }
+    Window win;
+    QVERIFY(win.w.isLoaded());
+    {
+        OtherProgramLock lock(herd.db.databasePath());
+        Window::choose(win.current, QStringLiteral("North"));
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, locked);
+        QCOMPARE(win.list->rowCount(), 0);
+    }
+    Window::choose(win.current, QStringLiteral("South"));
+    QCOMPARE(win.tags(), QStringList{QStringLiteral("9")});
+
+    // A damaged page where the animals are kept.
+    Database::close();
+    damageTable(herd.db.databasePath(), QStringLiteral("AnimalHeader"));
+    QVERIFY(Database::open(herd.db.dataFolder()).ok);
+    Window::choose(win.current, QStringLiteral("North"));
+    const auto shown = MessageService::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text,
+             MessageService::readFailedText(QStringLiteral("database disk image is malformed")));
+    QCOMPARE(win.list->rowCount(), 0);
 }
 
 QTEST_MAIN(TestRelocateCattle)

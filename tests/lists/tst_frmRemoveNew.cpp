@@ -24,12 +24,6 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(Database::connection());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // North holds five active animals, tags 1 to 5, listed in that order; South one.
 struct Herd {
     TestHerd db;
@@ -98,16 +92,6 @@ QStringList texts(const QList<MessageService::Shown>& shown)
 const QString Question =
     QStringLiteral("Ranchly - Remove Cattle: Are you sure you want to remove your cattle?");
 const QString Removed = QStringLiteral("Ranchly - Removed Cattle: Cattle Removed");
-
-// The head count of a location in the home screen's herd summary.
-QString summaryTotal(const frmRanchly& home, const QString& location)
-{
-    const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
-    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == location)
-            return list->topLevelItem(i)->text(6);
-    return QStringLiteral("none");
-}
 
 } // namespace
 

@@ -46,15 +46,6 @@ Edits untouched(const Record& r)
     return e;
 }
 
-void exec(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(Database::connection());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    QVERIFY2(q.exec(), qPrintable(sql));
-}
-
 QVariantList rowOf(TestHerd& herd, qint64 id)
 {
     QSqlQuery q(herd.db());

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "db/appcontext.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "register/frmAddDam.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/windowopener.h"

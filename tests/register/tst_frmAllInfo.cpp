@@ -25,16 +25,6 @@
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& binds = {})
-{
-    QSqlQuery q(Database::connection());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        qFatal("%s", qPrintable(sql));
-}
-
 QVariantList rowOf(qint64 id)
 {
     QSqlQuery q(Database::connection());
@@ -552,6 +542,35 @@ private slots:
             QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
         }
         QCOMPARE(rowOf(noBreed), before);
+    }
+
+    // Another program holding the herd file: every load that fails stops the
+    // window with the engine's words, a failed read is never "no record", and
+    // nothing half-loaded is saved.
+    void lockedHerdFileIsToldNeverGuessed()
+    {
+        const qint64 id = animal("5", 3);
+        const QVariantList before = rowOf(id);
+        const QString locked = MessageService::readFailedText("database is locked");
+        {
+            OtherProgramLock lock(m_herd->databasePath());
+            Detail d(id);
+            QVERIFY(!d.w->isLoaded());
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, locked);
+        }
+        // Open, then locked: Delete says the file could not be read and deletes nothing.
+        Detail d(id);
+        QVERIFY(d.w->isLoaded());
+        {
+            OtherProgramLock lock(m_herd->databasePath());
+            d.click("cmdDelete");
+            const auto shown = MessageService::takeShown();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, locked);
+        }
+        QCOMPARE(rowOf(id), before);
     }
 
     void refusedSaves()

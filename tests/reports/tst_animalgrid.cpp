@@ -2,7 +2,7 @@
 #include "testsupport.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "reports/core/animalgrid.h"
 #include "reports/core/animalgridmodel.h"
 #include "reports/core/csvwriter.h"

@@ -2,7 +2,7 @@
 // grouping, double click, export and print.
 #include "testsupport.h"
 
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "reports/animalgridview.h"
 #include "reports/core/animalgridmodel.h"
 #include "reports/filterheader.h"

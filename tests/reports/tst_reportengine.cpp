@@ -1,8 +1,8 @@
 // The report engine without windows: report files, case-blind file names,
 // paging, totals and the CSV form.
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 #include "reports/core/reportcsv.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportfiles.h"

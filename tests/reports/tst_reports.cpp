@@ -1,7 +1,7 @@
 // Every report file of REPORTS/ on a small herd whose answers are known:
 // rows, subtotals and totals exact to the cent, date-range ends included.
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportpages.h"
 #include "testsupport.h"

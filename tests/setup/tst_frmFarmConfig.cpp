@@ -1,5 +1,5 @@
 #include "app/frmRanchly.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "setup/frmFarmConfig.h"
 #include "testsupport.h"
 #include "widgets/messageservice.h"

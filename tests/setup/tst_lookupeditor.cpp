@@ -1,4 +1,4 @@
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "setup/frmBreed.h"
 #include "setup/frmMedical.h"
 #include "setup/frmPasture.h"

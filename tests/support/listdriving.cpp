@@ -4,6 +4,7 @@
 
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTreeWidget>
 #include <QtTest>
 
 void clickTick(CheckedCattleList* list, int row)
@@ -31,4 +32,13 @@ QStringList titledTexts(const QList<MessageService::Shown>& shown)
     for (const auto& m : shown)
         out << m.title + QStringLiteral(": ") + m.text;
     return out;
+}
+
+QString summaryTotal(const QWidget& home, const QString& location)
+{
+    const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == location)
+            return list->topLevelItem(i)->text(6);
+    return QStringLiteral("none");
 }

@@ -29,6 +29,13 @@ TestHerd::TestHerd() : m_dir(std::make_unique<QTemporaryDir>())
 
 TestHerd::~TestHerd()
 {
+    if (const int unused = MessageService::pendingAnswers()) {
+        MessageService::startRecording(); // drops them, so the next test starts clean
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("%1 queued message-box answer(s) were never taken").arg(unused)),
+            __FILE__, __LINE__);
+    }
     WindowOpener::setRunner({});
     Database::close();
 }
@@ -128,4 +135,85 @@ double paintedTextContrast(QWidget* box)
         for (int x = 4; x < image.width() - 4; ++x)
             best = std::max(best, contrast(base, image.pixel(x, y)));
     return best;
+}
+
+void exec(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        QTest::qFail(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()), __FILE__,
+                     __LINE__);
+}
+
+OtherProgramLock::OtherProgramLock(const QString& databasePath)
+    : m_name(QStringLiteral("other-program"))
+{
+    QSqlQuery wait(Database::connection());
+    if (wait.exec(QStringLiteral("PRAGMA busy_timeout")) && wait.next())
+        m_programWait = wait.value(0).toInt();
+    wait.finish();
+    wait.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    other.setDatabaseName(databasePath);
+    if (!other.open() || !QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        qFatal("cannot lock the test database");
+}
+
+OtherProgramLock::~OtherProgramLock()
+{
+    release();
+}
+
+void OtherProgramLock::release()
+{
+    if (m_name.isEmpty())
+        return;
+    {
+        QSqlDatabase other = QSqlDatabase::database(m_name, false);
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+    QSqlQuery(Database::connection())
+        .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_programWait));
+}
+
+void damageTable(const QString& databasePath, const QString& table)
+{
+    qint64 root = 0;
+    int pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+        db.setDatabaseName(databasePath);
+        db.open();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            root = q.value(0).toLongLong();
+        q.finish();
+        if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            pageSize = q.value(0).toInt();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("damage");
+    if (root < 2 || pageSize <= 0)
+        qFatal("no page to damage for %s", qPrintable(table));
+    QFile f(databasePath);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * pageSize))
+        qFatal("cannot damage %s", qPrintable(databasePath));
+    QByteArray noise(pageSize, Qt::Uninitialized);
+    quint32 x = 2463534242u; // fixed seed: the same damage every run
+    for (char& c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    f.write(noise);
 }

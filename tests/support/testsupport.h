@@ -8,6 +8,9 @@
 
 // A fresh herd database in a temporary folder, opened as the program's
 // connection, with message boxes and file dialogs recorded instead of shown.
+//
+// A message-box answer queued but never taken by a box fails the test when
+// the herd goes: the box it was meant for did not come.
 class TestHerd {
 public:
     TestHerd();
@@ -31,6 +34,29 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+// Runs a statement on the program's connection; a failure fails the test
+// with the engine's words.
+void exec(const QString& sql, const QVariantList& binds = {});
+
+// Another program holding the herd file locked (an exclusive transaction on
+// a connection of its own) until release() or the end of the scope. The
+// program's connection waits only briefly for it meanwhile.
+class OtherProgramLock {
+public:
+    explicit OtherProgramLock(const QString& databasePath);
+    ~OtherProgramLock();
+    void release();
+
+private:
+    QString m_name;
+    int m_programWait = 0;
+};
+
+// Overwrites the root page of a table or index with random bytes, as a bad disk
+// would.
+// The file must not be open.
+void damageTable(const QString& databasePath, const QString& table);
 
 // Bytes of a file, for byte-for-byte comparisons.
 QByteArray fileBytes(const QString& path);

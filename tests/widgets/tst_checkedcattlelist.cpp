@@ -2,7 +2,7 @@
 #include "testsupport.h"
 
 #include "db/appcontext.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/locationprompt.h"
 
@@ -56,8 +56,8 @@ class TestCheckedCattleList : public QObject {
 
     static int fill(CheckedCattleList& list)
     {
-        return list.fill("SELECT Tag, DOB, Description, PurchasePrice, AnimalId FROM AnimalHeader "
-                         "ORDER BY AnimalId");
+        return list.fill(rowReader("SELECT Tag, DOB, Description, PurchasePrice, AnimalId FROM "
+                                   "AnimalHeader ORDER BY AnimalId"));
     }
 
     static QStringList column(const CheckedCattleList& list, int c)
@@ -84,18 +84,29 @@ private slots:
         QCOMPARE(list.key(0), herd.scalar("SELECT MIN(AnimalId) FROM AnimalHeader").toLongLong());
 
         // Named fields pick their columns out of a wider record set.
-        DataSource source;
-        source.setRecordSource(
-            "SELECT AnimalId, Description, Tag, DOB, PurchasePrice FROM AnimalHeader "
-            "ORDER BY AnimalId DESC");
-        QVERIFY(source.refresh());
-        QCOMPARE(list.fill(source, {"tag", "dob", "description", "purchaseprice", "animalid"}), 5);
+        QCOMPARE(
+            list.fill(rowReader("SELECT AnimalId, Description, Tag, DOB, PurchasePrice FROM "
+                                "AnimalHeader ORDER BY AnimalId DESC",
+                                {}, {"tag", "dob", "description", "purchaseprice", "animalid"})),
+            5);
         QCOMPARE(list.text(0, Tag), QString(""));
         QCOMPARE(list.text(0, DOB), QString("02/03/2018"));
 
-        QCOMPARE(list.fill("SELECT nothing FROM nowhere"), -1);
-        QVERIFY(!list.lastError().isEmpty());
+        // A read that fails leaves no rows behind, not the rows read before it failed.
+        auto halfThenFail = [](const RowSink& sink, QString* error) {
+            sink({"1", QVariant(), QVariant(), QVariant(), 1});
+            *error = QStringLiteral("database disk image is malformed");
+            return false;
+        };
+        QCOMPARE(list.fill(halfThenFail), -1);
+        QCOMPARE(list.lastError(), QStringLiteral("database disk image is malformed"));
         QCOMPARE(list.rowCount(), 0);
+        QVERIFY(MessageService::takeShown().isEmpty());
+        // Filled for the user, the failure is told, with the engine's words.
+        QVERIFY(!list.fillOrReport(halfThenFail));
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, MessageService::readFailedText("database disk image is malformed"));
     }
 
     void headingClicksFlipDirection()

@@ -1,5 +1,7 @@
 #include "herdsummary.h"
 
+#include "db/statements.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -48,7 +50,7 @@ Result count(QSqlDatabase db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(countingSql())) {
-        r.error = q.lastError().text();
+        r.error = engineWords(q.lastError());
         return r;
     }
     while (q.next()) {
@@ -62,6 +64,13 @@ Result count(QSqlDatabase db)
         row.counts.aiLeased = q.value(6).toLongLong();
         r.herd += row.counts;
         r.locations.append(std::move(row));
+    }
+    // A count that stops on a damaged page would pass for a smaller herd.
+    if (q.lastError().isValid()) {
+        r.error = engineWords(q.lastError());
+        r.locations.clear();
+        r.herd = Counts();
+        return r;
     }
     r.ok = true;
     return r;

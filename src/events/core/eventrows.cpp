@@ -1,8 +1,8 @@
 #include "eventrows.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

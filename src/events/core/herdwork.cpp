@@ -1,7 +1,7 @@
 #include "herdwork.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

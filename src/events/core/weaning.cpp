@@ -1,8 +1,8 @@
 #include "weaning.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 
 #include <QLocale>
 #include <QSqlError>

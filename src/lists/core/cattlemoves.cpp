@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/dberror.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,6 +111,11 @@ QString activeInLocationSql()
         "AND AnimalHeader.PastureId = ? "
         "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
         "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
+}
+
+RowReader activeInLocationRows(qint64 pastureId)
+{
+    return rowReader(activeInLocationSql(), {pastureId});
 }
 
 QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlDatabase db)

@@ -2,6 +2,7 @@
 
 #include "db/dberror.h"
 #include "db/money.h"
+#include "db/statements.h"
 
 #include <QDate>
 #include <QList>
@@ -16,6 +17,9 @@ namespace CattleMoves {
 
 // The statement behind activeInLocation(), with the location id bound to "?".
 QString activeInLocationSql();
+
+// The same rows as stored values, for a checked list.
+RowReader activeInLocationRows(qint64 pastureId);
 
 // The active animals of one location, one row per animal with the texts of
 // "Tag", "Type", "Breed", "Description", "Color", "AnimalID". An unknown

@@ -74,6 +74,12 @@ Statement statement(Kind kind, qint64 pastureId)
     return st;
 }
 
+RowReader listingRows(Kind kind, qint64 pastureId)
+{
+    const Statement st = statement(kind, pastureId);
+    return rowReader(st.sql, st.binds, st.fields);
+}
+
 bool isDateColumn(Kind kind, int column)
 {
     const QString f = statement(kind, 0).fields.value(column);

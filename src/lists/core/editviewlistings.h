@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/statements.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,9 @@ struct Statement {
     QStringList fields;
 };
 Statement statement(Kind kind, qint64 pastureId);
+
+// The listing's rows as stored values, in heading order, for a checked list.
+RowReader listingRows(Kind kind, qint64 pastureId);
 
 // Whether a column holds a date (stored ISO, shown "MM/dd/yyyy").
 bool isDateColumn(Kind kind, int column);

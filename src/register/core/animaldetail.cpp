@@ -126,8 +126,14 @@ Outcome load(qint64 animalId, Record* out, QString* error)
         setError(error, reason(q));
         return Outcome::Failed;
     }
-    if (!q.next())
+    if (!q.next()) {
+        // A read that stops on a lock or a damaged page is not a missing animal.
+        if (q.lastError().isValid()) {
+            setError(error, reason(q));
+            return Outcome::Failed;
+        }
         return Outcome::Missing;
+    }
     const QSqlRecord r = q.record();
     auto v = [&](const char* name) { return q.value(r.indexOf(QLatin1String(name))); };
     Record rec;
@@ -257,12 +263,31 @@ Outcome save(qint64 animalId, const Edits& edits, QString* error)
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
 }
 
-bool exists(qint64 animalId)
+Outcome find(qint64 animalId, QString* error)
 {
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM AnimalHeader WHERE AnimalId = ?"));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM AnimalHeader WHERE AnimalId = ?"))) {
+        setError(error, reason(q));
+        return Outcome::Failed;
+    }
     q.addBindValue(animalId);
-    return q.exec() && q.next();
+    if (!q.exec()) {
+        setError(error, reason(q));
+        return Outcome::Failed;
+    }
+    if (q.next())
+        return Outcome::Done;
+    if (q.lastError().isValid()) {
+        setError(error, reason(q));
+        return Outcome::Failed;
+    }
+    return Outcome::Missing;
+}
+
+bool exists(qint64 animalId)
+{
+    return find(animalId) == Outcome::Done;
 }
 
 Outcome remove(qint64 animalId, QString* error)

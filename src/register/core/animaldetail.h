@@ -74,6 +74,9 @@ bool buildWrites(const Edits& edits, QList<FieldWrite>* writes, QString* error);
 // database refuses, and then nothing is written.
 Outcome save(qint64 animalId, const Edits& edits, QString* error = nullptr);
 
+// Done when the animal is stored, Missing when not, Failed (with the engine's
+// words) when the read itself failed.
+Outcome find(qint64 animalId, QString* error = nullptr);
 bool exists(qint64 animalId);
 
 // Deletes the animal's own row only: its events and its offspring's parent

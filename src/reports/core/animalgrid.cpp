@@ -1,7 +1,7 @@
 #include "animalgrid.h"
 
 #include "db/database.h"
-#include "db/datasource.h"
+#include "db/statements.h"
 
 #include <QDir>
 #include <QFileInfo>

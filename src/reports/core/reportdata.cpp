@@ -1,7 +1,7 @@
 #include "reportdata.h"
 
-#include "db/datasource.h"
 #include "db/dates.h"
+#include "db/statements.h"
 #include "reportproviders.h"
 
 #include <QSqlError>

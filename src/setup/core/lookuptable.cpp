@@ -1,6 +1,6 @@
 #include "lookuptable.h"
 
-#include "db/datasource.h"
+#include "db/statements.h"
 
 namespace LookupTables {
 
@@ -63,12 +63,20 @@ InUse checkInUse(const LookupTable& table, const QVariant& id, QString* error)
 {
     if (!writeParameter(table.parameterTable, table.parameterField, id, error))
         return InUse::Failed;
-    DataSource inUse;
-    inUse.setRecordSource(table.inUseQuery);
-    if (!inUse.refresh()) {
+    // The saved query's first row tells; reading one row is enough.
+    bool inUse = false;
+    QString why;
+    const bool read = readRows(
+        QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(table.inUseField, table.inUseQuery), {},
+        [&inUse](const QVariantList& row) {
+            if (!row.value(0).isNull())
+                inUse = true;
+        },
+        &why);
+    if (!read) {
         if (error)
-            *error = inUse.lastError();
+            *error = why;
         return InUse::Failed;
     }
-    return !inUse.isEof() && !inUse.value(table.inUseField).isNull() ? InUse::Yes : InUse::No;
+    return inUse ? InUse::Yes : InUse::No;
 }

@@ -1,0 +1,101 @@
+#include "statements.h"
+
+#include "database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlDatabase orProgram(QSqlDatabase db)
+{
+    return db.isValid() ? db : Database::connection();
+}
+
+QString quoted(const QString& identifier)
+{
+    QString s = identifier;
+    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+QString engineWords(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+bool readRows(const QString& sql, const QVariantList& binds, const RowSink& sink, QString* error,
+              const QStringList& fields, QSqlDatabase db)
+{
+    QSqlQuery q(orProgram(db));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return fail(error, engineWords(q.lastError()));
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(error, engineWords(q.lastError()));
+    const QSqlRecord record = q.record();
+    QList<int> source;
+    if (fields.isEmpty()) {
+        for (int c = 0; c < record.count(); ++c)
+            source << c;
+    } else {
+        for (const QString& f : fields)
+            source << record.indexOf(f);
+    }
+    QVariantList values;
+    values.resize(source.size());
+    while (q.next()) {
+        for (int c = 0; c < source.size(); ++c)
+            values[c] = source[c] >= 0 ? q.value(source[c]) : QVariant();
+        sink(values);
+    }
+    // A read that stops on a damaged page ends like the last row: ask.
+    if (q.lastError().isValid())
+        return fail(error, engineWords(q.lastError()));
+    return true;
+}
+
+RowReader rowReader(const QString& sql, const QVariantList& binds, const QStringList& fields)
+{
+    return [sql, binds, fields](const RowSink& sink, QString* error) {
+        return readRows(sql, binds, sink, error, fields);
+    };
+}
+
+bool execSql(const QString& sql, const QVariantList& bindValues, QString* error, QSqlDatabase db)
+{
+    QSqlQuery q(orProgram(db));
+    if (!q.prepare(sql))
+        return fail(error, q.lastError().text());
+    for (const QVariant& v : bindValues)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    return true;
+}
+
+bool writeParameter(const QString& table, const QString& field, const QVariant& value,
+                    QString* error, QSqlDatabase db)
+{
+    QSqlQuery q(orProgram(db));
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoted(table), quoted(field))))
+        return fail(error, q.lastError().text());
+    q.addBindValue(value);
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    if (q.numRowsAffected() == 0)
+        return fail(error, QStringLiteral("The parameter table %1 has no row.").arg(table));
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QSqlError;
+
+// Running statements for the core functions: rows handed over one by one,
+// single writes, the one-row parameter tables, transactions. Windows and
+// widgets never see a statement; they get the rows a core function reads.
+
+// The engine's own words for a failure, without the driver's addition
+// ("Unable to fetch row" and the like).
+QString engineWords(const QSqlError& error);
+
+// Receives the rows of a read, in order, values in column order.
+using RowSink = std::function<void(const QVariantList&)>;
+// A read not yet run: hands every row to the sink; false and *error (the
+// engine's words) when the read fails, in which case the rows handed over so
+// far are not the whole answer.
+using RowReader = std::function<bool(const RowSink&, QString* error)>;
+
+// Runs sql with values bound to "?" in order and hands each row to sink: the
+// named fields in that order, or every column when none are named.
+bool readRows(const QString& sql, const QVariantList& binds, const RowSink& sink,
+              QString* error = nullptr, const QStringList& fields = {},
+              QSqlDatabase db = QSqlDatabase());
+// The same as a reader to run later, on the program's connection.
+RowReader rowReader(const QString& sql, const QVariantList& binds = {},
+                    const QStringList& fields = {});
+
+// Runs one statement with bound values; false and *error on failure.
+bool execSql(const QString& sql, const QVariantList& bindValues = {}, QString* error = nullptr,
+             QSqlDatabase db = QSqlDatabase());
+
+// The one way to write a parameter table: the value goes into `field` of the
+// table's single row, where the stored views and reports read it. Fails when
+// the table has no row.
+bool writeParameter(const QString& table, const QString& field, const QVariant& value,
+                    QString* error = nullptr, QSqlDatabase db = QSqlDatabase());
+
+// Runs fn inside one transaction: all of it is stored or none of it.
+// fn returns false (and sets *error) to roll back.
+template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error = nullptr)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = QStringLiteral("the database could not start a transaction");
+        return false;
+    }
+    if (!fn()) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        db.rollback();
+        if (error)
+            *error = QStringLiteral("the database could not store the changes");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+#include "lookups.h"
+
+#include "db/database.h"
+#include "db/statements.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Lookups {
+
+namespace {
+
+LookupList read(const QString& sql)
+{
+    LookupList out;
+    out.ok = readRows(
+        sql, {},
+        [&out](const QVariantList& v) {
+            out.rows.append(
+                {v.value(0).toLongLong(), v.value(1).toString(), v.value(2).toString()});
+        },
+        &out.error);
+    if (!out.ok)
+        out.rows.clear();
+    return out;
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+LookupList list(const LookupTable& table)
+{
+    return read(table.listSql);
+}
+
+LookupList locations()
+{
+    return list(LookupTables::pasture());
+}
+
+LookupList breeds()
+{
+    return list(LookupTables::breed());
+}
+
+LookupList breedsInEntryOrder()
+{
+    return read(QStringLiteral("SELECT BreedId, BreedName, BreedDesc FROM Breed ORDER BY rowid"));
+}
+
+LookupList types()
+{
+    return read(QStringLiteral("SELECT TypeId, TypeDesc, NULL FROM Type ORDER BY rowid"));
+}
+
+bool add(const LookupTable& table, const QString& name, const QString& description, qint64* id,
+         QString* error)
+{
+    QSqlQuery q(Database::connection());
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(table.table, table.nameField, table.descField)))
+        return fail(error, engineWords(q.lastError()));
+    q.addBindValue(name);
+    q.addBindValue(description);
+    if (!q.exec())
+        return fail(error, engineWords(q.lastError()));
+    if (id)
+        *id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool change(const LookupTable& table, qint64 id, const QString& name, const QString& description,
+            QString* error)
+{
+    QSqlQuery q(Database::connection());
+    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                       .arg(table.table, table.nameField, table.descField, table.idField)))
+        return fail(error, engineWords(q.lastError()));
+    q.addBindValue(name);
+    q.addBindValue(description);
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(error, engineWords(q.lastError()));
+    if (q.numRowsAffected() == 0)
+        return fail(error, QStringLiteral("The row is no longer in the database."));
+    return true;
+}
+
+bool remove(const LookupTable& table, qint64 id, QString* error)
+{
+    QSqlQuery q(Database::connection());
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.table, table.idField)))
+        return fail(error, engineWords(q.lastError()));
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(error, engineWords(q.lastError()));
+    return true;
+}
+
+} // namespace Lookups
