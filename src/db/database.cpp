@@ -106,15 +106,19 @@ bool isRanchlyHeader(const QByteArray& header)
 Database::Result recoverJournal(const QString& path)
 {
     if (!QFileInfo::exists(path + QStringLiteral("-journal")))
-        return {true, {}};
+        return {true, {}, Database::Problem::None, false, {}};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !isRanchlyHeader(file.read(100)))
-        return {true, {}}; // not ours: the check says why, and nothing is written
+        return {true,
+                {},
+                Database::Problem::None,
+                false,
+                {}}; // not ours: the check says why, and nothing is written
     file.close();
 
     const QString name =
         QStringLiteral("ranchly-recover-") + QUuid::createUuid().toString(QUuid::Id128);
-    Database::Result result{true, {}};
+    Database::Result result{true, {}, Database::Problem::None, false, {}};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -167,10 +171,14 @@ Database::Result takeLock(const QString& path)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         g_lock = std::move(lock);
-        return {true, {}};
+        return {true, {}, Database::Problem::None, false, {}};
     }
     if (lock->error() != QLockFile::LockFailedError)
-        return {true, {}}; // no lock can be made here (a read-only folder): nothing can be saved
+        return {true,
+                {},
+                Database::Problem::None,
+                false,
+                {}}; // no lock can be made here (a read-only folder): nothing can be saved
     qint64 pid = 0;
     QString host, app;
     lock->getLockInfo(&pid, &host, &app);
@@ -201,14 +209,14 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
     const int version = q.value(0).toInt();
     q.finish();
     if (version >= Database::SchemaVersion)
-        return {true, {}};
+        return {true, {}, Database::Problem::None, false, {}};
     bool ok = db.transaction();
     if (ok && version < 2)
         ok = migrateToVersion2(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
-        return {true, {}};
+        return {true, {}, Database::Problem::None, false, {}};
     const QString why = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
     db.rollback();
     return failure(QStringLiteral("The database %1 cannot be brought up to this version of "
@@ -296,7 +304,7 @@ Database::Result Database::inspect(const QString& path)
         if (!missing.isEmpty())
             return failure(notRanchly(path, QStringLiteral("the file is damaged (missing %1)")
                                                 .arg(missing.join(QStringLiteral(", ")))));
-        return {true, {}};
+        return {true, {}, Database::Problem::None, false, {}};
     });
 }
 
@@ -306,7 +314,7 @@ Database::Result Database::create(const QString& path)
     QFile::remove(temp);
     const QString name =
         QStringLiteral("ranchly-create-") + QUuid::createUuid().toString(QUuid::Id128);
-    Result result{true, {}};
+    Result result{true, {}, Database::Problem::None, false, {}};
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temp);
@@ -449,7 +457,7 @@ Database::Result Database::openFile(const QString& path)
         return migrated;
     }
     g_currentPath = path;
-    Result opened{true, {}};
+    Result opened{true, {}, Database::Problem::None, false, {}};
     const QString why = whyReadOnly(path);
     if (!why.isEmpty()) {
         opened.readOnly = true;
