@@ -22,12 +22,6 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(Database::connection());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // At North: heifer calves H1, H2, H3; a heifer calf with a sale date and one
 // with a date of death (flags still 0); one with the sold flag but no date;
 // steer calf S1, bull calf B1. At South: heifer calf H9.

@@ -24,12 +24,6 @@
 
 namespace {
 
-void exec(const QString& sql)
-{
-    QSqlQuery q(Database::connection());
-    QVERIFY2(q.exec(sql), qPrintable(sql));
-}
-
 // North holds four active animals (tags 1 to 4) and a sold one; Empty Lot
 // none. Two event types, added out of name order.
 struct Herd {
