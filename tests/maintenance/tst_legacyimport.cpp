@@ -91,8 +91,8 @@ private slots:
             {"EventTypeTable", 6}, {"EventTable", 120}, {"Farm_Information", 1}};
         for (const auto& [table, n] : counts)
             QCOMPARE(db.value("SELECT COUNT(*) FROM " + table).toInt(), n);
-        for (const QString& t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup",
-                                 "AnimalIDLookup", "DateRangeReports"})
+        for (const QString t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup",
+                                "AnimalIDLookup", "DateRangeReports"})
             QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM ") + t).toInt(), 1);
         QCOMPARE(db.column("SELECT TypeId || ' ' || TypeDesc FROM Type ORDER BY TypeId"),
                  QStringLiteral("1 Cow,2 Bull,3 Heifer,4 Steer,5 Heifer Calf,6 Feeder,7 Stocker,"

@@ -278,7 +278,7 @@ void TestAnimalGrid::exportFilesReadBack()
              qPrintable(error));
 
     QList<QStringList> expected = {{"Tag", "Description", "Location", "ID"}};
-    for (const QString& tag : {"120", "12A", "50%", "a_b", "O'Brien", "x*y"}) {
+    for (const QString tag : {"120", "12A", "50%", "a_b", "O'Brien", "x*y"}) {
         const quint32 r = [&] {
             for (const quint32 x : model.shownRows())
                 if (model.rows()->cell(x, Tag) == tag)
