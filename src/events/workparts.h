@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/checkedcattlelist.h"
+#include "widgets/herdlistparts.h"
 
 #include <QString>
 #include <initializer_list>
@@ -13,16 +14,11 @@ class QWidget;
 // What Work Cattle and Wean Cattle share on screen.
 namespace WorkParts {
 
-// The window's heading line.
-QLabel* heading(const QString& text, QWidget* parent);
-// A drop-down that takes choices from its list only, with the focus colour.
-void setUpChoiceBox(QComboBox* box);
-// "Tag", "Type", "Breed", "Description" (2400 twips), "Color", "AnimalID".
-QList<ListColumn> cattleColumns(const CheckedCattleList* list);
-// The list and its "Select All Animals" button on the list panel colour.
-QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
-// Tab moves through the controls in this order.
-void tabChain(std::initializer_list<QWidget*> controls);
+using HerdListParts::cattleColumns;
+using HerdListParts::heading;
+using HerdListParts::listPanel;
+using HerdListParts::setUpChoiceBox;
+using HerdListParts::tabChain;
 // Chooses the entry with this id again after a box was refilled; none when it is gone.
 void chooseId(QComboBox* box, qint64 id);
 

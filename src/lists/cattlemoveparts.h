@@ -2,6 +2,7 @@
 
 #include "lists/core/cattlemoves.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/herdlistparts.h"
 
 #include <QString>
 #include <initializer_list>
@@ -14,21 +15,16 @@ class QWidget;
 // What Relocate Cattle and Remove Cattle share on screen.
 namespace CattleMoveParts {
 
-// The window's heading line.
-QLabel* heading(const QString& text, QWidget* parent);
+using HerdListParts::cattleColumns;
+using HerdListParts::heading;
+using HerdListParts::listPanel;
+using HerdListParts::tabChain;
 // A location drop-down: choices only from its list, focus colour.
 void setUpLocationBox(QComboBox* box);
-// "Tag", "Type", "Breed", "Description" (2400 twips), "Color", "AnimalID".
-QList<ListColumn> cattleColumns(const CheckedCattleList* list);
-// The list and its "Select All Animals" button on the list panel colour.
-QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
 
 // Takes the location chosen in the box (its name and id) and forgets the
 // marked and scroll-to animal; false when no location is chosen.
 bool takeChosenLocation(const QComboBox* box, int index, QString* name, qint64* id);
-
-// Tab moves through the controls in this order.
-void tabChain(std::initializer_list<QWidget*> controls);
 
 // What the user is told when a batch was rolled back; names the animal by
 // its tag when the list still shows it.
