@@ -7,6 +7,9 @@
 #include "events/core/eventedits.h"
 #include "events/core/eventlisting.h"
 #include "events/eventlistmodel.h"
+#include "events/frmEditEvents.h"
+
+#include <QApplication>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +43,8 @@ double residentMegabytes()
 struct Listing {
     std::shared_ptr<EventListing::Rows> rows;
     double seconds = 0;
+    double firstRowsSeconds = 0; // until the first rows could be shown
+    int firstRows = 0;
     double rssBefore = 0, rssAfter = 0;
 };
 
@@ -54,11 +59,54 @@ Listing& allEvents()
     QString error;
     QElapsedTimer t;
     t.start();
-    if (!EventListing::read(benchDatabasePath(), {}, l.rows.get(), &error))
+    auto head = [&t](EventListing::Rows&& first) {
+        l.firstRowsSeconds = double(t.nsecsElapsed()) / 1e9;
+        l.firstRows = first.size();
+    };
+    if (!EventListing::read(benchDatabasePath(), {}, l.rows.get(), &error, {}, nullptr, head))
         std::fprintf(stderr, "listing failed: %s\n", qPrintable(error));
     l.seconds = double(t.nsecsElapsed()) / 1e9;
     l.rssAfter = residentMegabytes();
     return l;
+}
+
+// The window as a rancher opens it: until its first rows show, and until the
+// whole listing is known, with the memory it then holds.
+void BM_OpenWindow(benchmark::State& state)
+{
+    ensureApplication(true);
+    const Database::Result r = Database::openFile(benchDatabasePath());
+    if (!r.ok) {
+        state.SkipWithError(qPrintable(r.message));
+        return;
+    }
+    const double before = residentMegabytes();
+    double firstRows = 0, whole = 0, rss = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        frmEditEvents w;
+        w.show();
+        while (w.isBusy() && w.listModel()->rowCount() == 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QApplication::processEvents(); // the rows painted
+        firstRows = double(t.nsecsElapsed()) / 1e9;
+        while (w.isBusy())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        whole = double(t.nsecsElapsed()) / 1e9;
+        rss = residentMegabytes();
+        state.SetIterationTime(whole);
+    }
+    state.counters["first_rows_s"] = firstRows;
+    state.counters["rss_before_MB"] = before;
+    state.counters["rss_open_MB"] = rss;
+    reportAgainstShell(
+        state, whole,
+        sqliteShellSeconds(benchDatabasePath(),
+                           ListingSql + " ORDER BY EventTable.EventType, EventTable.EventDate;",
+                           1));
+    Database::close();
 }
 
 void BM_ListAllEvents(benchmark::State& state)
@@ -70,6 +118,8 @@ void BM_ListAllEvents(benchmark::State& state)
         program += l.seconds;
     }
     state.counters["rows"] = double(l.rows->size());
+    state.counters["first_rows"] = l.firstRows;
+    state.counters["first_rows_s"] = l.firstRowsSeconds;
     state.counters["rss_before_MB"] = l.rssBefore;
     state.counters["rss_after_MB"] = l.rssAfter;
     reportAgainstShell(
@@ -223,6 +273,7 @@ void BM_Delete10000(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_OpenWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListAllEvents)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByEventDate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "widgets/core/listorder.h"
 
 #include <QDate>
+#include <QSet>
 #include <algorithm>
 #include <numeric>
 
@@ -20,8 +21,34 @@ QStringList EventListModel::headings()
 
 void EventListModel::setRows(std::shared_ptr<const EventListing::Rows> rows)
 {
+    // The whole listing after its head: what was ticked meanwhile stays ticked.
+    QSet<qint64> carried;
+    if (m_head && rows) {
+        const QList<qint64> ids = tickedEventIds();
+        carried = QSet<qint64>(ids.cbegin(), ids.cend());
+    }
+    resetRows(std::move(rows), false);
+    if (carried.isEmpty())
+        return;
+    for (size_t i = 0; i < m_ticks.size() && m_tickedCount < carried.size(); ++i) {
+        if (carried.contains(m_rows->eventId[i])) {
+            m_ticks[i] = 1;
+            ++m_tickedCount;
+        }
+    }
+    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+void EventListModel::setHeadRows(std::shared_ptr<const EventListing::Rows> rows)
+{
+    resetRows(std::move(rows), true);
+}
+
+void EventListModel::resetRows(std::shared_ptr<const EventListing::Rows> rows, bool head)
+{
     beginResetModel();
     m_rows = std::move(rows);
+    m_head = head && m_rows;
     m_order.clear();
     m_ticks.assign(m_rows ? size_t(m_rows->size()) : 0, 0);
     m_tickedCount = 0;

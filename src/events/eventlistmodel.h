@@ -21,6 +21,10 @@ public:
     static QStringList headings();
 
     void setRows(std::shared_ptr<const EventListing::Rows> rows);
+    // A listing's first rows while the rest is read: shown and tickable; the
+    // whole listing then comes through setRows and keeps their ticks.
+    void setHeadRows(std::shared_ptr<const EventListing::Rows> rows);
+    bool isHead() const { return m_head; }
     void clear();
     const EventListing::Rows* rows() const { return m_rows.get(); }
 
@@ -60,7 +64,10 @@ private:
         return m_order.empty() ? quint32(displayRow) : m_order[size_t(displayRow)];
     }
 
+    void resetRows(std::shared_ptr<const EventListing::Rows> rows, bool head);
+
     std::shared_ptr<const EventListing::Rows> m_rows;
+    bool m_head = false;
     std::vector<quint32> m_order; // empty: listing order
     std::vector<quint8> m_ticks;  // by storage row
     int m_tickedCount = 0;

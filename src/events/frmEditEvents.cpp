@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -415,8 +416,20 @@ void frmEditEvents::startListing(const EventListing::Request& request)
     m_worker = QThread::create([self, path, request, cancel, progress] {
         auto rows = std::make_shared<EventListing::Rows>();
         QString error;
+        // The first rows are shown while the rest is read.
+        auto head = [self, cancel](EventListing::Rows&& first) {
+            auto rows = std::make_shared<EventListing::Rows>(std::move(first));
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, rows, cancel] {
+                    if (self && !cancel->load())
+                        self->headRead(rows);
+                },
+                Qt::QueuedConnection);
+        };
         const bool ok = EventListing::read(
-            path, request, rows.get(), &error, [&](int n) { progress->store(n); }, cancel.get());
+            path, request, rows.get(), &error, [&](int n) { progress->store(n); }, cancel.get(),
+            head);
         const bool cancelled = cancel->load();
         if (!self)
             return;
@@ -435,6 +448,15 @@ void frmEditEvents::startListing(const EventListing::Request& request)
     showStatus();
 }
 
+void frmEditEvents::headRead(std::shared_ptr<EventListing::Rows> rows)
+{
+    m_model->setHeadRows(std::move(rows));
+    setListLooks(true);
+    m_list->horizontalHeader()->setSortIndicatorShown(false);
+    m_list->scrollToTop();
+    showStatus();
+}
+
 void frmEditEvents::listingRead(std::shared_ptr<EventListing::Rows> rows, const QString& error,
                                 bool cancelled)
 {
@@ -446,22 +468,42 @@ void frmEditEvents::listingRead(std::shared_ptr<EventListing::Rows> rows, const 
     m_cmdPrint->setEnabled(true);
     if (cancelled)
         return;
-    if (!rows) {
-        MessageService::readFailed(error, this);
+    if (!rows || rows->size() == 0) {
+        // First rows shown meanwhile must not stand for a listing that failed.
+        if (m_model->isHead()) {
+            m_model->clear();
+            AllEditValues(false);
+            setListLooks(false);
+        }
+        if (!rows)
+            MessageService::readFailed(error, this);
+        else
+            MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
+                                   MessageService::NoIcon, this);
         showStatus();
+        if (rows)
+            emit listingShown();
         return;
     }
-    if (rows->size() == 0) {
-        MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
-                               MessageService::NoIcon, this);
-        showStatus();
-        emit listingShown();
-        return;
-    }
+    // The whole listing takes the place of its first rows where the user is.
+    const bool afterHead = m_model->isHead();
+    const QModelIndex current = m_list->currentIndex();
+    const bool currentSelected =
+        current.isValid() && m_list->selectionModel()->isRowSelected(current.row());
+    const int scrolled = m_list->verticalScrollBar()->value();
     m_model->setRows(std::move(rows));
     setListLooks(true);
     m_list->horizontalHeader()->setSortIndicatorShown(false);
-    m_list->scrollToTop();
+    if (afterHead) {
+        if (current.isValid())
+            m_list->selectionModel()->setCurrentIndex(
+                m_model->index(current.row(), current.column()),
+                currentSelected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                : QItemSelectionModel::NoUpdate);
+        m_list->verticalScrollBar()->setValue(scrolled);
+    } else {
+        m_list->scrollToTop();
+    }
     showStatus();
     emit listingShown();
 }

@@ -57,6 +57,7 @@ private:
     void loadEventTypes();
     void leaveListing();
     void startListing(const EventListing::Request& request);
+    void headRead(std::shared_ptr<EventListing::Rows> rows);
     void listingRead(std::shared_ptr<EventListing::Rows> rows, const QString& error,
                      bool cancelled);
     void sortFinished(int column, Qt::SortOrder order);

@@ -43,10 +43,51 @@ private slots:
         for (const Case& c : cases) {
             EventListing::Rows rows;
             QString error;
-            QVERIFY2(EventListing::read(h.db.databasePath(), c.request, &rows, &error), c.name);
+            QList<qint64> head;
+            QVERIFY2(EventListing::read(h.db.databasePath(), c.request, &rows, &error, {}, nullptr,
+                                        [&head](EventListing::Rows&& first) { head = ids(first); }),
+                     c.name);
             QVERIFY(error.isEmpty());
             QCOMPARE(ids(rows), c.expected);
+            // The first rows shown while the rest is read begin the same
+            // listing; on a herd this small they are all of it.
+            QCOMPARE(head, c.expected);
         }
+    }
+
+    void datesCenturiesApartKeepTheOrder()
+    {
+        EventHerd h;
+        const qint64 late = h.addEvent(h.a1, h.worm, "9999-12-31", 0);
+        const qint64 early = h.addEvent(h.a2, h.vaccinate, "0100-01-01", 0);
+        EventListing::Rows rows;
+        QString error;
+        QVERIFY(EventListing::read(h.db.databasePath(), {}, &rows, &error));
+        QCOMPARE(ids(rows),
+                 QList<qint64>({h.ev10, early, h.ev3, h.ev2, h.ev9, h.ev1, late, h.ev4}));
+    }
+
+    void ticksOnTheFirstRowsCarryIntoTheWholeListing()
+    {
+        EventHerd h;
+        auto rows = std::make_shared<EventListing::Rows>();
+        std::shared_ptr<EventListing::Rows> head;
+        QString error;
+        QVERIFY(EventListing::read(h.db.databasePath(), {}, rows.get(), &error, {}, nullptr,
+                                   [&head](EventListing::Rows&& first) {
+                                       head = std::make_shared<EventListing::Rows>(first);
+                                   }));
+        QVERIFY(head);
+        EventListModel model;
+        model.setHeadRows(head);
+        QVERIFY(model.isHead());
+        model.setTicked(model.displayRowOfEvent(h.ev2), true);
+        model.setRows(rows);
+        QVERIFY(!model.isHead());
+        QCOMPARE(model.tickedEventIds(), QList<qint64>({h.ev2}));
+        // A new listing starts unticked.
+        model.setRows(rows);
+        QCOMPARE(model.tickedCount(), 0);
     }
 
     void rowsShowTheirColumns()

@@ -1,5 +1,6 @@
 #include "eventlisting.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -8,6 +9,11 @@
 namespace EventListing {
 
 namespace {
+
+// The head: enough rows to fill a screen and some scrolling, in no more time
+// than a window may take to show its first rows.
+constexpr int HeadRows = 500;
+constexpr qint64 HeadMilliseconds = 150;
 
 class Connection {
 public:
@@ -63,7 +69,8 @@ QString text(sqlite3_stmt* s, int column)
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, column)) : QString();
 }
 
-// "YYYY-MM-DD..." to a Julian day; NoDate for Null or anything else.
+// "YYYY-MM-DD..." to a Julian day (as QDate counts them); NoDate for Null or
+// anything else. Done by hand: it runs once for every event of the herd.
 qint32 julianDay(sqlite3_stmt* s, int column)
 {
     if (sqlite3_column_type(s, column) == SQLITE_NULL)
@@ -81,13 +88,62 @@ qint32 julianDay(sqlite3_stmt* s, int column)
         }
         return v;
     };
-    const QDate d(digits(0, 4), digits(5, 2), digits(8, 2));
-    return d.isValid() ? qint32(d.toJulianDay()) : NoDate;
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return NoDate;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return NoDate;
+    // The proleptic Gregorian day number.
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return qint32(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045);
 }
+
+// Id -> position: a plain array when the ids lie close together (as the
+// file's own keys do), a hash when they are scattered.
+class IdIndex {
+public:
+    static constexpr quint32 None = 0xFFFFFFFFu;
+
+    explicit IdIndex(const std::vector<qint64>& ids)
+    {
+        if (ids.empty())
+            return;
+        const auto [lo, hi] = std::minmax_element(ids.begin(), ids.end());
+        const quint64 span = quint64(*hi) - quint64(*lo) + 1;
+        if (span <= 4 * quint64(ids.size()) + 1024) {
+            m_first = *lo;
+            m_dense.assign(size_t(span), None);
+            for (size_t i = 0; i < ids.size(); ++i)
+                m_dense[size_t(ids[i] - m_first)] = quint32(i);
+            return;
+        }
+        m_sparse.reserve(qsizetype(ids.size()));
+        for (size_t i = 0; i < ids.size(); ++i)
+            m_sparse.insert(ids[i], quint32(i));
+    }
+
+    quint32 find(qint64 id) const
+    {
+        if (!m_dense.empty()) {
+            const quint64 at = quint64(id) - quint64(m_first);
+            return at < m_dense.size() ? m_dense[size_t(at)] : None;
+        }
+        return m_sparse.value(id, None);
+    }
+
+private:
+    qint64 m_first = 0;
+    std::vector<quint32> m_dense;
+    QHash<qint64, quint32> m_sparse;
+};
 
 // Reads "id, name" rows into names (in row order) and id -> index.
 bool readNames(sqlite3* db, const char* sql, QStringList* names, QHash<qint64, quint16>* index,
-               QString* error)
+               QString* error, std::vector<qint64>* ids = nullptr)
 {
     Statement st(db, sql);
     if (!st.ok()) {
@@ -97,6 +153,8 @@ bool readNames(sqlite3* db, const char* sql, QStringList* names, QHash<qint64, q
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         index->insert(sqlite3_column_int64(st.get(), 0), quint16(names->size()));
+        if (ids)
+            ids->push_back(sqlite3_column_int64(st.get(), 0));
         names->append(text(st.get(), 1));
     }
     if (rc != SQLITE_DONE) {
@@ -106,10 +164,148 @@ bool readNames(sqlite3* db, const char* sql, QStringList* names, QHash<qint64, q
     return true;
 }
 
+struct HeadBudget {
+    QElapsedTimer clock;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+int headTimeUp(void* budget)
+{
+    const auto* b = static_cast<const HeadBudget*>(budget);
+    return b->clock.elapsed() > HeadMilliseconds ||
+           (b->cancel && b->cancel->load(std::memory_order_relaxed));
+}
+
+// The first rows of the listing straight from the date index, whose order
+// (date, then event id) is the listing's within one event type. It stops at
+// HeadRows rows or when its time is up; whatever it found by then is a true
+// beginning of the listing. Best effort: any failure just gives no head.
+Rows readHead(sqlite3* db, const Request& request, const std::vector<qint64>& eventTypeIds,
+              const Rows& names, const QHash<qint64, quint16>& typeIndex,
+              const QHash<qint64, quint16>& breedIndex, const std::atomic<bool>* cancel)
+{
+    Rows head;
+    head.eventTypeNames = names.eventTypeNames;
+    head.typeNames = names.typeNames;
+    head.breedNames = names.breedNames;
+
+    QByteArray sql = "SELECT e.EventId, e.EventSubject, e.EventDate, e.EventCost, a.Tag, "
+                     "a.TypeCode, a.Breed FROM EventTable AS e INDEXED BY EventTable_Date "
+                     "CROSS JOIN AnimalHeader AS a WHERE e.EventType = ?1 AND "
+                     "a.AnimalId = e.EventSubject";
+    if (request.dateRange)
+        sql += " AND e.EventDate BETWEEN ?2 AND ?3";
+    sql += " ORDER BY e.EventDate, e.EventId";
+    Statement st(db, sql.constData());
+    if (!st.ok())
+        return head;
+    if (request.dateRange) {
+        st.bindText(2, request.from.toString(Qt::ISODate));
+        st.bindText(3, request.to.toString(Qt::ISODate));
+    }
+
+    HeadBudget budget;
+    budget.cancel = cancel;
+    budget.clock.start();
+    sqlite3_progress_handler(db, 1000, headTimeUp, &budget);
+    QHash<qint64, quint32> animals;
+    bool whole = true; // every row of the types read so far was seen
+    for (size_t t = 0; t < eventTypeIds.size() && whole && head.size() < HeadRows; ++t) {
+        if (request.oneEvent && names.eventTypeNames.at(int(t)) != request.eventName)
+            continue;
+        sqlite3_reset(st.get());
+        sqlite3_bind_int64(st.get(), 1, eventTypeIds[t]);
+        sqlite3_stmt* s = st.get();
+        int rc = SQLITE_DONE;
+        while (head.size() < HeadRows && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+            const auto type = typeIndex.constFind(sqlite3_column_int64(s, 5));
+            const auto breed = breedIndex.constFind(sqlite3_column_int64(s, 6));
+            if (type == typeIndex.cend() || breed == breedIndex.cend() ||
+                sqlite3_column_type(s, 5) == SQLITE_NULL ||
+                sqlite3_column_type(s, 6) == SQLITE_NULL)
+                continue;
+            const qint64 animalId = sqlite3_column_int64(s, 1);
+            auto animal = animals.constFind(animalId);
+            if (animal == animals.cend()) {
+                animal = animals.insert(animalId, quint32(head.animalId.size()));
+                head.animalId.push_back(animalId);
+                head.tag.append(text(s, 4));
+                head.animalType.push_back(*type);
+                head.animalBreed.push_back(*breed);
+            }
+            head.eventId.push_back(sqlite3_column_int64(s, 0));
+            head.animal.push_back(*animal);
+            head.eventType.push_back(quint16(t));
+            head.day.push_back(julianDay(s, 2));
+            head.costUnits.push_back(sqlite3_column_int64(s, 3));
+        }
+        whole = head.size() < HeadRows && rc == SQLITE_DONE;
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return head;
+}
+
+// Puts the scanned rows into the listing's order: event type id (the names
+// are read in id order), then date (none first), then the event's own id.
+// Rows scanned in id order only need a stable sort on (type, day), done by
+// counting when the dates span a sensible range.
+void arrange(const Rows& scanned, int eventTypes, bool inIdOrder, Rows* out)
+{
+    const size_t n = scanned.eventId.size();
+    out->eventId.resize(n);
+    out->animal.resize(n);
+    out->eventType.resize(n);
+    out->day.resize(n);
+    out->costUnits.resize(n);
+    auto put = [&](size_t to, size_t from) {
+        out->eventId[to] = scanned.eventId[from];
+        out->animal[to] = scanned.animal[from];
+        out->eventType[to] = scanned.eventType[from];
+        out->day[to] = scanned.day[from];
+        out->costUnits[to] = scanned.costUnits[from];
+    };
+
+    qint32 first = INT32_MAX, last = INT32_MIN;
+    for (qint32 d : scanned.day) {
+        if (d == NoDate)
+            continue;
+        first = std::min(first, d);
+        last = std::max(last, d);
+    }
+    const qint64 days = first <= last ? qint64(last) - first + 2 : 1; // slot 0: no date
+    const qint64 keys = days * qint64(eventTypes);
+    if (inIdOrder && keys > 0 && keys <= 4 * 1024 * 1024) {
+        auto key = [&](size_t i) {
+            const qint32 d = scanned.day[i];
+            return size_t(scanned.eventType[i]) * size_t(days) +
+                   (d == NoDate ? 0 : size_t(d - first + 1));
+        };
+        std::vector<quint32> start(size_t(keys) + 1, 0);
+        for (size_t i = 0; i < n; ++i)
+            ++start[key(i) + 1];
+        std::partial_sum(start.begin(), start.end(), start.begin());
+        for (size_t i = 0; i < n; ++i)
+            put(start[key(i)]++, i);
+        return;
+    }
+    std::vector<quint32> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&scanned](quint32 a, quint32 b) {
+        if (scanned.eventType[a] != scanned.eventType[b])
+            return scanned.eventType[a] < scanned.eventType[b];
+        if (scanned.day[a] != scanned.day[b])
+            return scanned.day[a] < scanned.day[b];
+        return scanned.eventId[a] < scanned.eventId[b];
+    });
+    for (size_t i = 0; i < n; ++i)
+        put(i, order[i]);
+}
+
 } // namespace
 
 bool read(const QString& databasePath, const Request& request, Rows* out, QString* error,
-          const std::function<void(int)>& progress, const std::atomic<bool>* cancel)
+          const std::function<void(int)>& progress, const std::atomic<bool>* cancel,
+          const std::function<void(Rows&&)>& head)
 {
     *out = Rows();
     error->clear();
@@ -119,20 +315,30 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
         return false;
     }
     sqlite3* db = conn.handle();
-    // One read transaction, so the four reads see one state of the herd.
+    // One read transaction, so the reads see one state of the herd.
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
 
     QHash<qint64, quint16> eventTypeIndex, typeIndex, breedIndex;
+    std::vector<qint64> eventTypeIds;
     if (!readNames(db, "SELECT EventTypeID, EventType FROM EventTypeTable ORDER BY EventTypeID",
-                   &out->eventTypeNames, &eventTypeIndex, error) ||
+                   &out->eventTypeNames, &eventTypeIndex, error, &eventTypeIds) ||
         !readNames(db, "SELECT TypeId, TypeDesc FROM Type", &out->typeNames, &typeIndex, error) ||
         !readNames(db, "SELECT BreedId, BreedName FROM Breed", &out->breedNames, &breedIndex,
                    error))
         return false;
 
+    if (head) {
+        Rows first = readHead(db, request, eventTypeIds, *out, typeIndex, breedIndex, cancel);
+        if (stopped())
+            return false;
+        if (sqlite3_get_autocommit(db)) // a stopped head read may end the read transaction
+            sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (first.size() > 0)
+            head(std::move(first));
+    }
+
     // Animals whose type and breed exist: the listing's joins on the animal's side.
-    QHash<qint64, quint32> animalIndex;
     {
         Statement st(db, "SELECT AnimalId, Tag, TypeCode, Breed FROM AnimalHeader");
         if (!st.ok()) {
@@ -147,9 +353,7 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
                 sqlite3_column_type(st.get(), 2) == SQLITE_NULL ||
                 sqlite3_column_type(st.get(), 3) == SQLITE_NULL)
                 continue;
-            const qint64 id = sqlite3_column_int64(st.get(), 0);
-            animalIndex.insert(id, quint32(out->animalId.size()));
-            out->animalId.push_back(id);
+            out->animalId.push_back(sqlite3_column_int64(st.get(), 0));
             out->tag.append(text(st.get(), 1));
             out->animalType.push_back(*type);
             out->animalBreed.push_back(*breed);
@@ -159,6 +363,9 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
             return false;
         }
     }
+
+    const IdIndex animalIndex(out->animalId);
+    const IdIndex eventTypeAt(eventTypeIds);
 
     QByteArray sql =
         "SELECT EventId, EventSubject, EventType, EventDate, EventCost FROM EventTable";
@@ -182,6 +389,21 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
     }
 
     Rows scanned;
+    if (conditions.isEmpty()) {
+        // Every event will be read: make room once rather than grow five columns.
+        Statement span(db, "SELECT (SELECT max(EventId) FROM EventTable) - "
+                           "(SELECT min(EventId) FROM EventTable) + 1");
+        if (span.ok() && sqlite3_step(span.get()) == SQLITE_ROW) {
+            const size_t rows = size_t(std::clamp<qint64>(sqlite3_column_int64(span.get(), 0), 0,
+                                                          qint64(64) * 1024 * 1024));
+            scanned.eventId.reserve(rows);
+            scanned.animal.reserve(rows);
+            scanned.eventType.reserve(rows);
+            scanned.day.reserve(rows);
+            scanned.costUnits.reserve(rows);
+        }
+    }
+    bool inIdOrder = true;
     int rc;
     int read = 0;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
@@ -194,13 +416,16 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
         sqlite3_stmt* s = st.get();
         if (sqlite3_column_type(s, 1) == SQLITE_NULL || sqlite3_column_type(s, 2) == SQLITE_NULL)
             continue;
-        const auto animal = animalIndex.constFind(sqlite3_column_int64(s, 1));
-        const auto type = eventTypeIndex.constFind(sqlite3_column_int64(s, 2));
-        if (animal == animalIndex.cend() || type == eventTypeIndex.cend())
+        const quint32 animal = animalIndex.find(sqlite3_column_int64(s, 1));
+        const quint32 type = eventTypeAt.find(sqlite3_column_int64(s, 2));
+        if (animal == IdIndex::None || type == IdIndex::None)
             continue;
-        scanned.eventId.push_back(sqlite3_column_int64(s, 0));
-        scanned.animal.push_back(*animal);
-        scanned.eventType.push_back(*type);
+        const qint64 eventId = sqlite3_column_int64(s, 0);
+        if (!scanned.eventId.empty() && eventId < scanned.eventId.back())
+            inIdOrder = false;
+        scanned.eventId.push_back(eventId);
+        scanned.animal.push_back(animal);
+        scanned.eventType.push_back(quint16(type));
         scanned.day.push_back(julianDay(s, 3));
         scanned.costUnits.push_back(sqlite3_column_int64(s, 4)); // Null reads as 0
     }
@@ -212,31 +437,7 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
     if (stopped())
         return false;
 
-    // The listing's order: event type id (the names are read in id order),
-    // then date (none first), then the event's own id so ties stay put.
-    const size_t n = scanned.eventId.size();
-    std::vector<quint32> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&scanned](quint32 a, quint32 b) {
-        if (scanned.eventType[a] != scanned.eventType[b])
-            return scanned.eventType[a] < scanned.eventType[b];
-        if (scanned.day[a] != scanned.day[b])
-            return scanned.day[a] < scanned.day[b];
-        return scanned.eventId[a] < scanned.eventId[b];
-    });
-    out->eventId.resize(n);
-    out->animal.resize(n);
-    out->eventType.resize(n);
-    out->day.resize(n);
-    out->costUnits.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const quint32 from = order[i];
-        out->eventId[i] = scanned.eventId[from];
-        out->animal[i] = scanned.animal[from];
-        out->eventType[i] = scanned.eventType[from];
-        out->day[i] = scanned.day[from];
-        out->costUnits[i] = scanned.costUnits[from];
-    }
+    arrange(scanned, int(out->eventTypeNames.size()), inIdOrder, out);
     if (progress)
         progress(read);
     return true;

@@ -50,7 +50,13 @@ struct Rows {
 // own, so it may run on any thread. progress(rowsRead) is called now and
 // then; a set cancel flag stops the read (false, empty error). False with
 // the engine's words in *error when the read fails.
+//
+// A whole listing is known only after every event was read. When head is
+// given, it first receives the listing's first rows (up to a screenful or
+// two, read in a fraction of a second) so they can be shown meanwhile; it is
+// not called when none were found quickly.
 bool read(const QString& databasePath, const Request& request, Rows* out, QString* error,
-          const std::function<void(int)>& progress = {}, const std::atomic<bool>* cancel = nullptr);
+          const std::function<void(int)>& progress = {}, const std::atomic<bool>* cancel = nullptr,
+          const std::function<void(Rows&&)>& head = {});
 
 } // namespace EventListing
