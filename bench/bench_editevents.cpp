@@ -220,6 +220,14 @@ Scratch& scratch()
     return s;
 }
 
+QString idList(const QList<qint64>& ids)
+{
+    QStringList out;
+    for (qint64 id : ids)
+        out << QString::number(id);
+    return out.join(QLatin1Char(','));
+}
+
 void BM_SplitCost10000(benchmark::State& state)
 {
     Scratch& s = scratch();
@@ -237,13 +245,15 @@ void BM_SplitCost10000(benchmark::State& state)
         if (!out.ok)
             state.SkipWithError(qPrintable(out.error));
     }
-    QString sql = QStringLiteral("BEGIN;\n");
-    for (qint64 id : ids)
-        sql +=
-            QStringLiteral("UPDATE EventTable SET EventCost = 9000 WHERE EventId = %1;\n").arg(id);
-    sql += QStringLiteral("COMMIT;");
-    reportAgainstShell(state, program / double(state.iterations()),
-                       sqliteShellSeconds(s.file, sql, 1));
+    // One statement (its own transaction): the shell's timer shows whole
+    // milliseconds per statement, so 10,000 small ones would each read as 0.
+    reportAgainstShell(
+        state, program / double(state.iterations()),
+        sqliteShellSeconds(s.file,
+                           QStringLiteral("UPDATE EventTable SET EventCost = 9000 WHERE EventId IN "
+                                          "(%1);")
+                               .arg(idList(ids)),
+                           3));
 }
 
 void BM_Delete10000(benchmark::State& state)
@@ -251,6 +261,9 @@ void BM_Delete10000(benchmark::State& state)
     Scratch& s = scratch();
     const QList<qint64> mine = s.ids.mid(10000, 10000);
     const QList<qint64> shells = s.ids.mid(20000, 10000);
+    // Both sides start with their rows' pages read once, as after a listing.
+    QString warm;
+    EventEdits::stillStored(mine, &warm);
     double program = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -262,13 +275,14 @@ void BM_Delete10000(benchmark::State& state)
         if (!out.ok)
             state.SkipWithError(qPrintable(out.error));
     }
-    QString sql = QStringLiteral("BEGIN;\n");
-    for (qint64 id : shells)
-        sql += QStringLiteral("DELETE FROM EventTable WHERE EventId = %1;\n").arg(id);
-    sql += QStringLiteral("COMMIT;");
     state.counters["ids"] = double(mine.size());
-    reportAgainstShell(state, program / double(state.iterations()),
-                       sqliteShellSeconds(s.file, sql, 1));
+    reportAgainstShell(
+        state, program / double(state.iterations()),
+        sqliteShellSeconds(
+            s.file,
+            QStringLiteral("DELETE FROM EventTable WHERE EventId IN (%1);").arg(idList(shells)), 1,
+            QStringLiteral("SELECT count(EventCost) FROM EventTable WHERE EventId IN (%1);")
+                .arg(idList(shells))));
 }
 
 } // namespace
@@ -278,6 +292,6 @@ BENCHMARK(BM_ListAllEvents)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(BM_SortByEventDate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTypeOneYear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

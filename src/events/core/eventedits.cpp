@@ -55,29 +55,20 @@ QString marks(int count)
 
 } // namespace
 
-// Runs one statement per chunk of ids (bound after `leading`). Rows no longer
-// stored are found first and reported in the order given.
+// Runs one statement per chunk of ids (bound after `leading`); each statement
+// returns the ids it touched, so one pass finds the rows no longer stored,
+// reported in the order given.
 template <typename MakeSql>
 static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, MakeSql makeSql,
                       const QVariantList& leading = {})
 {
-    QString error;
-    const QSet<qint64> stored = stillStored(ids, &error, db);
-    if (!error.isEmpty()) {
-        out->error = error;
-        return false;
-    }
-    QList<qint64> present;
-    for (qint64 id : ids) {
-        if (stored.contains(id))
-            present << id;
-        else
-            out->missing << id;
-    }
+    QSet<qint64> touched;
+    touched.reserve(ids.size());
     QSqlQuery q(db);
-    for (qsizetype start = 0; start < present.size(); start += Chunk) {
-        const int count = int(std::min<qsizetype>(Chunk, present.size() - start));
-        if (!q.prepare(makeSql(marks(count)))) {
+    q.setForwardOnly(true);
+    for (qsizetype start = 0; start < ids.size(); start += Chunk) {
+        const int count = int(std::min<qsizetype>(Chunk, ids.size() - start));
+        if (!q.prepare(makeSql(marks(count)) + QStringLiteral(" RETURNING EventId"))) {
             out->error = engineWords(q.lastError());
             return false;
         }
@@ -85,12 +76,23 @@ static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, M
         for (const QVariant& v : leading)
             q.bindValue(at++, v);
         for (int i = 0; i < count; ++i)
-            q.bindValue(at++, present[start + i]);
+            q.bindValue(at++, ids[start + i]);
         if (!q.exec()) {
             out->error = engineWords(q.lastError());
             return false;
         }
-        out->done += q.numRowsAffected();
+        while (q.next())
+            touched.insert(q.value(0).toLongLong());
+        if (q.lastError().isValid()) {
+            out->error = engineWords(q.lastError());
+            return false;
+        }
+    }
+    q.finish();
+    out->done = int(touched.size());
+    for (qint64 id : ids) {
+        if (!touched.contains(id))
+            out->missing << id;
     }
     return true;
 }
