@@ -234,6 +234,9 @@ void BM_SplitCost10000(benchmark::State& state)
     const QList<qint64> ids = s.ids.mid(0, 10000);
     EventEdits::Changes changes;
     changes.cost = Money::parse(QStringLiteral("9000"))->dividedBy(ids.size());
+    // Both sides start with their rows' pages read once, as after a listing.
+    QString warm;
+    EventEdits::stillStored(ids, &warm);
     double program = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -247,13 +250,18 @@ void BM_SplitCost10000(benchmark::State& state)
     }
     // One statement (its own transaction): the shell's timer shows whole
     // milliseconds per statement, so 10,000 small ones would each read as 0.
+    // Its value differs from the program's ($0.90 is 9000 units), or SQLite
+    // would find nothing to write.
     reportAgainstShell(
         state, program / double(state.iterations()),
-        sqliteShellSeconds(s.file,
-                           QStringLiteral("UPDATE EventTable SET EventCost = 9000 WHERE EventId IN "
-                                          "(%1);")
-                               .arg(idList(ids)),
-                           3));
+        sqliteShellSeconds(
+            s.file,
+            QStringLiteral("UPDATE EventTable SET EventCost = 9001 WHERE EventId IN "
+                           "(%1);")
+                .arg(idList(ids)),
+            1,
+            QStringLiteral("SELECT count(EventCost) FROM EventTable WHERE EventId IN (%1);")
+                .arg(idList(ids))));
 }
 
 void BM_Delete10000(benchmark::State& state)
@@ -292,6 +300,6 @@ BENCHMARK(BM_ListAllEvents)->UseManualTime()->Iterations(1)->Unit(benchmark::kMi
 BENCHMARK(BM_SortByEventDate)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByTag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTypeOneYear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
