@@ -19,19 +19,21 @@ frmAddDam::frmAddDam(QWidget* parent)
                     {QStringLiteral("DOB"), ListColumn::Date, lv->twips(1300)}});
     lv->setMinimumSize(lv->twips(7800), lv->twips(4000));
 
-    BuildSire();
-    finishLoad();
+    finishLoad(BuildSire());
 }
 
-void frmAddDam::BuildSire()
+bool frmAddDam::BuildSire()
 {
     list()->setEnabled(true);
-    list()->fillOrReport(ParentCandidates::dams());
+    return list()->fillOrReport(ParentCandidates::dams());
 }
 
 ParentChoice frmAddDam::choose(QWidget* parent)
 {
     frmAddDam picker(parent);
-    WindowOpener::exec(&picker);
+    if (picker.isLoaded())
+        WindowOpener::exec(&picker);
+    else
+        picker.reject();
     return AppContext::instance().chosenDam;
 }

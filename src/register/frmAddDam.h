@@ -13,5 +13,5 @@ public:
     static ParentChoice choose(QWidget* parent = nullptr);
 
 protected:
-    void BuildSire() override;
+    bool BuildSire() override;
 };

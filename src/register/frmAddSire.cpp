@@ -34,19 +34,21 @@ frmAddSire::frmAddSire(QWidget* parent)
     connect(m_active, &QRadioButton::clicked, this, &frmAddSire::BuildSire);
     connect(m_all, &QRadioButton::clicked, this, &frmAddSire::BuildSire);
 
-    BuildSire();
-    finishLoad();
+    finishLoad(BuildSire());
 }
 
-void frmAddSire::BuildSire()
+bool frmAddSire::BuildSire()
 {
     list()->setEnabled(true);
-    list()->fillOrReport(ParentCandidates::sires(m_all->isChecked()));
+    return list()->fillOrReport(ParentCandidates::sires(m_all->isChecked()));
 }
 
 ParentChoice frmAddSire::choose(QWidget* parent)
 {
     frmAddSire picker(parent);
-    WindowOpener::exec(&picker);
+    if (picker.isLoaded())
+        WindowOpener::exec(&picker);
+    else
+        picker.reject();
     return AppContext::instance().chosenSire;
 }

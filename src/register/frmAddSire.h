@@ -15,7 +15,7 @@ public:
     static ParentChoice choose(QWidget* parent = nullptr);
 
 protected:
-    void BuildSire() override;
+    bool BuildSire() override;
 
 private:
     QRadioButton* m_active;

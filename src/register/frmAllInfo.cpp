@@ -462,6 +462,10 @@ void frmAllInfo::MatchSireDam()
     const AnimalDetail::ParentLabels dam = AnimalDetail::parentLabels(m_txtDamid->text());
     m_txtDamTag->setText(dam.tag);
     m_txtDamDescription->setText(dam.description);
+    // Once for both: the second read fails for the same reason as the first.
+    const QString error = !sire.error.isEmpty() ? sire.error : dam.error;
+    if (!error.isEmpty())
+        MessageService::readFailed(error, this);
 }
 
 void frmAllInfo::TypeChange()

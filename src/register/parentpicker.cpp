@@ -44,8 +44,9 @@ ParentPicker::ParentPicker(const QString& objectName, const QString& listName, P
     connect(m_list, &CheckedCattleList::tickChanged, this, &ParentPicker::rowTicked);
 }
 
-void ParentPicker::finishLoad()
+void ParentPicker::finishLoad(bool loaded)
 {
+    m_loaded = loaded;
     adjustSize();
     centreWindow(this);
 }

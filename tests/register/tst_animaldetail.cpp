@@ -251,6 +251,14 @@ private slots:
         QCOMPARE(parentLabels(lettered).tag, QString("B-7"));
         QCOMPARE(parentLabels(zero).tag, QString());
         QCOMPARE(parentLabels(QVariant()).tag, QString());
+        {
+            // A parent that cannot be read is not mistaken for one deleted.
+            OtherProgramLock lock(h.herd.databasePath());
+            const ParentLabels locked = parentLabels(sire);
+            QCOMPARE(locked.tag, QString());
+            QCOMPARE(locked.error, QString("database is locked"));
+        }
+        QCOMPARE(parentLabels(sire).error, QString());
 
         // A sire deleted since: shown by its id, and kept by a save.
         exec("UPDATE AnimalHeader SET SireId=?, DamId=? WHERE AnimalId=?", {sire, lettered, calf});

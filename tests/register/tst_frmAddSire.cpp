@@ -4,6 +4,7 @@
 #include "db/statements.h"
 #include "register/frmAddSire.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QHeaderView>
@@ -127,6 +128,30 @@ private slots:
         QVERIFY(sire.tag.isEmpty());
         QVERIFY(sire.description.isEmpty());
         QVERIFY(!AppContext::instance().chosenSire.hasId());
+    }
+
+    // Sires that cannot be read: the user is told, no empty picker opens,
+    // and nothing is chosen.
+    void anUnreadableHerdOpensNoPicker()
+    {
+        Herd h;
+        AppContext::instance().chosenSire = {QVariant(5), "5", "Someone"};
+        bool opened = false;
+        WindowOpener::setRunner([&opened](QDialog*) {
+            opened = true;
+            return int(QDialog::Rejected);
+        });
+        ParentChoice sire;
+        {
+            OtherProgramLock lock(h.herd.databasePath());
+            sire = frmAddSire::choose();
+        }
+        QVERIFY(!opened);
+        QVERIFY(!sire.hasId());
+        QVERIFY(!AppContext::instance().chosenSire.hasId());
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, MessageService::readFailedText("database is locked"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/money.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -315,8 +316,15 @@ ParentLabels parentLabels(const QVariant& parentId)
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("SELECT Tag, Description FROM AnimalHeader WHERE AnimalId = ?"));
     q.addBindValue(id);
-    if (!q.exec() || !q.next()) {
-        labels.tag = QString::number(id);
+    if (!q.exec()) {
+        labels.error = engineWords(q.lastError());
+        return labels;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            labels.error = engineWords(q.lastError());
+        else
+            labels.tag = QString::number(id);
         return labels;
     }
     const QString tag = q.value(0).toString();

@@ -87,9 +87,10 @@ Outcome remove(qint64 animalId, QString* error = nullptr);
 struct ParentLabels {
     QString tag;
     QString description;
+    QString error; // the engine's words when the parent could not be read
 };
 // An id that is empty or not above 0 shows nothing; a parent no longer stored
-// shows its id as the tag.
+// shows its id as the tag. A failed read shows nothing and says why.
 ParentLabels parentLabels(const QVariant& parentId);
 
 } // namespace AnimalDetail
