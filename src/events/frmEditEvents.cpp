@@ -469,20 +469,21 @@ void frmEditEvents::listingRead(std::shared_ptr<EventListing::Rows> rows, const 
     if (cancelled)
         return;
     if (!rows || rows->size() == 0) {
-        // First rows shown meanwhile must not stand for a listing that failed.
+        // First rows shown meanwhile must not stand for a listing that failed or is empty.
         if (m_model->isHead()) {
             m_model->clear();
             AllEditValues(false);
             setListLooks(false);
         }
-        if (!rows)
+        if (!rows) {
             MessageService::readFailed(error, this);
-        else
-            MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
-                                   MessageService::NoIcon, this);
+            showStatus();
+            return;
+        }
+        MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
+                               MessageService::NoIcon, this);
         showStatus();
-        if (rows)
-            emit listingShown();
+        emit listingShown();
         return;
     }
     // The whole listing takes the place of its first rows where the user is.
