@@ -151,7 +151,7 @@ void tst_reportengine::csvSection()
                         {"heading": "Born", "field": "DOB", "format": "date"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Parameters params;
     Report::Data data(loaded.definition, c.db(), params);
     QBuffer out;
@@ -187,7 +187,7 @@ void tst_reportengine::pagesRepeatHeadingsAndKeepTotals()
             "grandTotal": true, "totalLabel": "{count} animals"}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Data data(loaded.definition, c.db(), Report::Parameters());
     Report::Pages pages(data, 12, 6);
     QVERIFY(pages.layOutAll());
@@ -238,7 +238,7 @@ void tst_reportengine::providerAndQueryFailure()
         R"({"title": "T", "sections": [{"provider": "nothing", "columns": [{"field": "Tag"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY(unknown.ok);
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     {
         Report::Data data(unknown.definition, c.db(), Report::Parameters());
         Report::Pages pages(data, 40, 10);
