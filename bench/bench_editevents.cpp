@@ -3,6 +3,7 @@
 // each beside the sqlite3 shell running the SQL the job needs.
 #include "benchsupport.h"
 
+#include "db/backgroundtask.h"
 #include "db/database.h"
 #include "events/core/eventedits.h"
 #include "events/core/eventlisting.h"
@@ -297,6 +298,68 @@ void BM_Delete10000(benchmark::State& state)
                 .arg(idList(shells))));
 }
 
+// A save of 100 ticked events while the whole listing is still read on its
+// own thread, as when a rancher ticks the first rows and saves: the time the
+// GUI thread spends in the save, beside the shell's time for the same UPDATE
+// on an idle file. Arg 1: with the write-ahead log, as the program runs;
+// arg 0: with the rollback journal, for comparison (the save then waits for
+// the read, up to the busy timeout).
+void BM_SaveWhileListing(benchmark::State& state)
+{
+    const bool wal = state.range(0) == 1;
+    Scratch& s = scratch();
+    Database::close();
+    Database::setWriteAheadLogWanted(wal);
+    const Database::Result opened = Database::openFile(s.file);
+    Database::setWriteAheadLogWanted(true);
+    if (!opened.ok || Database::usesWriteAheadLog() != wal) {
+        state.SkipWithError(opened.ok ? "the journal mode was not taken"
+                                      : qPrintable(opened.message));
+        return;
+    }
+    const QList<qint64> ids = s.ids.mid(0, 100);
+    EventEdits::Changes changes;
+    double program = 0;
+    int saved = 0, alongside = 0;
+    qint64 cost = 1234;
+    for (auto _ : state) {
+        changes.cost = Money::fromUnits(++cost);
+        auto reading = std::make_shared<std::atomic<bool>>(false);
+        auto ended = std::make_shared<std::atomic<bool>>(false);
+        BackgroundTask listing;
+        listing.start(
+            [reading, ended](TaskRun& run) {
+                const ReadConnection reader = run.openReader(ReadConnection::Api::Engine);
+                EventListing::Rows rows;
+                QString error;
+                EventListing::read(reader, {}, &rows, &error, {}, run.cancelFlag(),
+                                   [reading](EventListing::Rows&&) { reading->store(true); });
+                ended->store(true);
+            },
+            [] {});
+        while (!reading->load() && listing.isRunning())
+            QThread::yieldCurrentThread();
+        QElapsedTimer t;
+        t.start();
+        const EventEdits::Outcome out = EventEdits::change(ids, changes);
+        const double sec = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(sec);
+        program += sec;
+        saved += out.ok ? 1 : 0;
+        alongside += ended->load() ? 0 : 1;
+        listing.cancel();
+    }
+    // How many saves were stored, and how many ended while the listing still read.
+    state.counters["saved"] = saved;
+    state.counters["during_read"] = alongside;
+    reportAgainstShell(state, program / double(state.iterations()),
+                       sqliteShellSeconds(s.file,
+                                          QStringLiteral("UPDATE EventTable SET EventCost = 99 "
+                                                         "WHERE EventId IN (%1);")
+                                              .arg(idList(ids)),
+                                          3));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -306,4 +369,10 @@ BENCHMARK(BM_SortByTag)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillis
 BENCHMARK(BM_OneTypeOneYear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitCost10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Delete10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWhileListing)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

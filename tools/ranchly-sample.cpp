@@ -311,6 +311,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "ranchly-sample: %s\n", qPrintable(opened.message));
         return 1;
     }
+    if (!opened.notice.isEmpty())
+        std::fprintf(stderr, "ranchly-sample: %s\n", qPrintable(opened.notice));
     QSqlQuery q(db());
     // A fresh file that nobody else has open yet: speed over crash safety.
     q.exec(QStringLiteral("PRAGMA synchronous=OFF"));

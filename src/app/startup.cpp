@@ -48,6 +48,8 @@ mdimain* startProgram(int splashSeconds)
             MessageService::inform(opened.message, title, MessageService::Critical);
         return nullptr;
     }
+    if (!opened.notice.isEmpty())
+        MessageService::inform(opened.notice, title, MessageService::Warning);
     if (opened.readOnly)
         MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
 

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "schema.h"
+#include "sidefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +23,18 @@ namespace {
 
 QString g_currentPath;
 QMutex g_currentPathMutex; // workers read it when they open their readers
+bool g_walWanted = true;
+bool g_wal = false; // the open herd uses the log
 std::atomic<int> g_busyTimeout{5000};
 // Held while the herd is open, so that a second copy of the program keeps off it.
 std::unique_ptr<QLockFile> g_lock;
+
+Database::Result succeeded()
+{
+    Database::Result r;
+    r.ok = true;
+    return r;
+}
 
 Database::Result failure(const QString& message,
                          Database::Problem problem = Database::Problem::Other)
@@ -104,25 +114,23 @@ bool isRanchlyHeader(const QByteArray& header)
 }
 
 // A program stopped in the middle of a write leaves SQLite's rollback journal
-// beside the file; the first connection that may write rolls it back. A
-// read-only check would fail on such a file, so a herd file with a journal is
-// opened for writing once before it is checked.
+// (or its log) beside the file; the first connection that may write rolls the
+// journal back (or indexes the log, leaving out what was never committed). A
+// read-only check would fail on such a file, so a herd file with a journal or
+// log is opened for writing once before it is checked.
 Database::Result recoverJournal(const QString& path)
 {
-    if (!QFileInfo::exists(path + QStringLiteral("-journal")))
-        return {true, {}, Database::Problem::None, false, {}};
+    if (!QFileInfo::exists(path + QStringLiteral("-journal")) &&
+        !QFileInfo::exists(path + QStringLiteral("-wal")))
+        return succeeded();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !isRanchlyHeader(file.read(100)))
-        return {true,
-                {},
-                Database::Problem::None,
-                false,
-                {}}; // not ours: the check says why, and nothing is written
+        return succeeded(); // not ours: the check says why, and nothing is written
     file.close();
 
     const QString name =
         QStringLiteral("ranchly-recover-") + QUuid::createUuid().toString(QUuid::Id128);
-    Database::Result result{true, {}, Database::Problem::None, false, {}};
+    Database::Result result = succeeded();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
@@ -175,14 +183,10 @@ Database::Result takeLock(const QString& path)
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         g_lock = std::move(lock);
-        return {true, {}, Database::Problem::None, false, {}};
+        return succeeded();
     }
     if (lock->error() != QLockFile::LockFailedError)
-        return {true,
-                {},
-                Database::Problem::None,
-                false,
-                {}}; // no lock can be made here (a read-only folder): nothing can be saved
+        return succeeded(); // no lock can be made here (a read-only folder): nothing can be saved
     qint64 pid = 0;
     QString host, app;
     lock->getLockInfo(&pid, &host, &app);
@@ -213,14 +217,14 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
     const int version = q.value(0).toInt();
     q.finish();
     if (version >= Database::SchemaVersion)
-        return {true, {}, Database::Problem::None, false, {}};
+        return succeeded();
     bool ok = db.transaction();
     if (ok && version < 2)
         ok = migrateToVersion2(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
-        return {true, {}, Database::Problem::None, false, {}};
+        return succeeded();
     const QString why = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
     db.rollback();
     return failure(QStringLiteral("The database %1 cannot be brought up to this version of "
@@ -308,7 +312,7 @@ Database::Result Database::inspect(const QString& path)
         if (!missing.isEmpty())
             return failure(notRanchly(path, QStringLiteral("the file is damaged (missing %1)")
                                                 .arg(missing.join(QStringLiteral(", ")))));
-        return {true, {}, Database::Problem::None, false, {}};
+        return succeeded();
     });
 }
 
@@ -318,7 +322,7 @@ Database::Result Database::create(const QString& path)
     QFile::remove(temp);
     const QString name =
         QStringLiteral("ranchly-create-") + QUuid::createUuid().toString(QUuid::Id128);
-    Result result{true, {}, Database::Problem::None, false, {}};
+    Result result = succeeded();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temp);
@@ -373,25 +377,30 @@ Database::Result Database::open(const QString& dataFolder)
 Database::Result Database::openFile(const QString& path)
 {
     close();
-    if (!QFileInfo::exists(path)) {
+    const bool exists = QFileInfo::exists(path);
+    if (!exists) {
         const QFileInfo dir(QFileInfo(path).absolutePath());
         if (!dir.isDir() || !dir.isWritable())
             return failure(
                 QStringLiteral(
                     "The folder %1 cannot be written to, so the herd database cannot be created.")
                     .arg(QDir::toNativeSeparators(dir.absoluteFilePath())));
-        Result locked = takeLock(path);
-        if (!locked.ok)
-            return locked;
+    }
+    Result locked = takeLock(path);
+    if (!locked.ok)
+        return locked;
+    // Before anything opens the file, which would play a journal or log into it.
+    const SideFiles::Outcome setAside = SideFiles::setAsideForeign(path);
+    if (!setAside.ok) {
+        close();
+        return failure(setAside.error);
+    }
+    if (!exists) {
         Result created = create(path);
         if (!created.ok) {
             close();
             return created;
         }
-    } else {
-        Result locked = takeLock(path);
-        if (!locked.ok)
-            return locked;
     }
     Result checked = recoverJournal(path);
     if (checked.ok)
@@ -414,19 +423,33 @@ Database::Result Database::openFile(const QString& path)
                            .arg(QDir::toNativeSeparators(path), err));
     }
     // The connection's settings, each read back: a refused one is not ignored.
+    // A file that cannot be written keeps the journal mode it has.
+    const QString why = whyReadOnly(path);
+    bool wal =
+        why.isEmpty() && g_walWanted &&
+        Database::isLocalFileSystem(QStorageInfo(QFileInfo(path).absolutePath()).fileSystemType());
     QString refused;
     {
         QSqlQuery q(db);
-        const struct {
+        // Another program that has the file open with the rollback journal
+        // keeps it there for this run.
+        if (wal) {
+            wal = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+                  q.value(0).toString() == QLatin1String("wal");
+            q.finish();
+        }
+        g_wal = wal; // from here on, closing puts the file back to one plain file
+        struct Setting {
             const char* set;
             const char* read;
             const char* expected;
-        } settings[] = {
-            {"PRAGMA journal_mode=DELETE", "PRAGMA journal_mode", "delete"},
-            {"PRAGMA synchronous=FULL", "PRAGMA synchronous", "2"},
-            {"PRAGMA foreign_keys=OFF", "PRAGMA foreign_keys", "0"},
         };
-        for (const auto& s : settings) {
+        QList<Setting> settings;
+        if (!wal && why.isEmpty())
+            settings.append({"PRAGMA journal_mode=DELETE", "PRAGMA journal_mode", "delete"});
+        settings.append({"PRAGMA synchronous=FULL", "PRAGMA synchronous", "2"});
+        settings.append({"PRAGMA foreign_keys=OFF", "PRAGMA foreign_keys", "0"});
+        for (const Setting& s : std::as_const(settings)) {
             if (!q.exec(QLatin1String(s.set))) {
                 refused = QStringLiteral("%1 (%2)").arg(QLatin1String(s.set),
                                                         q.lastError().databaseText());
@@ -445,7 +468,6 @@ Database::Result Database::openFile(const QString& path)
         }
     }
     if (!refused.isEmpty()) {
-        db.close();
         db = QSqlDatabase();
         close();
         return failure(
@@ -454,9 +476,7 @@ Database::Result Database::openFile(const QString& path)
     }
     const Result migrated = migrate(db, path);
     if (!migrated.ok) {
-        db.close();
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
         close();
         return migrated;
     }
@@ -464,8 +484,9 @@ Database::Result Database::openFile(const QString& path)
         const QMutexLocker lock(&g_currentPathMutex);
         g_currentPath = path;
     }
-    Result opened{true, {}, Database::Problem::None, false, {}};
-    const QString why = whyReadOnly(path);
+    Result opened = succeeded();
+    if (!setAside.setAside.isEmpty())
+        opened.notice = SideFiles::setAsideText(path, setAside.setAside);
     if (!why.isEmpty()) {
         opened.readOnly = true;
         opened.readOnlyMessage =
@@ -493,6 +514,34 @@ QString Database::currentPath()
     return g_currentPath;
 }
 
+bool Database::usesWriteAheadLog()
+{
+    return isOpen() && g_wal;
+}
+
+bool Database::isLocalFileSystem(const QByteArray& fileSystemType)
+{
+    static const QList<QByteArray> network = {
+        "nfs",         "nfs4",      "cifs",       "smb3",  "smbfs",          "9p",
+        "afs",         "ceph",      "gfs2",       "ocfs2", "glusterfs",      "lustre",
+        "ncpfs",       "davfs",     "fuse.sshfs", "sshfs", "fuse.glusterfs", "fuse.davfs2",
+        "fuse.rclone", "fuse.s3fs", "fuse.cephfs"};
+    return !network.contains(fileSystemType.toLower());
+}
+
+void Database::setWriteAheadLogWanted(bool wanted)
+{
+    g_walWanted = wanted;
+}
+
+void Database::checkpoint()
+{
+    if (!usesWriteAheadLog())
+        return;
+    QSqlQuery q(connection());
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
 ReadConnection Database::openReader(ReadConnection::Api api)
 {
     const QString path = currentPath();
@@ -506,11 +555,21 @@ void Database::close()
     if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);
+            // At rest the herd is one plain file again: what the log holds goes
+            // into it. Where another program still reads, the log stays and
+            // the engine finishes this later; nothing waits for it.
+            if (db.isOpen() && g_wal) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            }
             db.close();
         }
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
     }
     g_lock.reset();
+    g_wal = false;
     const QMutexLocker lock(&g_currentPathMutex);
     g_currentPath.clear();
 }

@@ -26,6 +26,8 @@ public:
         // Opened, but changes cannot be saved; readOnlyMessage says why.
         bool readOnly = false;
         QString readOnlyMessage;
+        // Opened, and the user is to hear this (a journal or log set aside).
+        QString notice;
     };
 
     // <dataFolder>/databases/Ranchly.mdb
@@ -47,6 +49,21 @@ public:
     // How long a statement waits for another program's lock (5 s unless a test says less).
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
+
+    // The herd is kept with the engine's write-ahead log while open, so a long
+    // read never blocks a save, and as one plain file at rest (switched back
+    // on close). Not where the file cannot be written, nor on a network share
+    // (the log's index is shared memory of one computer): those keep the
+    // rollback journal.
+    static bool usesWriteAheadLog();
+    // Whether a file system shares memory between the programs using a file:
+    // false for network file systems, by their type as QStorageInfo names it.
+    static bool isLocalFileSystem(const QByteArray& fileSystemType);
+    // Tests of the rollback journal's behaviour switch the log off.
+    static void setWriteAheadLogWanted(bool wanted);
+    // Moves what the log holds into the file (before its size is shown or it
+    // is copied); never waits for another connection.
+    static void checkpoint();
 
     // PRAGMA quick_check on the given connection (a reader of the herd): true
     // when the file is sound; else *problems holds what the engine found (or

@@ -100,7 +100,9 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     setTabOrder(m_browse, m_save);
     setTabOrder(m_save, m_cancel);
 
-    // Load step.
+    // Load step. What the log holds is moved into the file first, so its size
+    // is the herd's.
+    Database::checkpoint();
     m_size->setText(DatabaseFiles::sizeText(QFileInfo(databasePath()).size()));
     adjustSize();
     centreWindow(this);

@@ -130,6 +130,17 @@ void frmRestore::restoreBackup()
         return;
     }
 
+    // Another program in the middle of a change is told now, while nothing
+    // is closed yet.
+    const QString database = frmBackup::databasePath();
+    const DatabaseFiles::Outcome replaceable = DatabaseFiles::checkReplaceable(database);
+    if (!replaceable.ok) {
+        MessageService::inform(QStringLiteral("%1\n\n%2\n\nYour herd database was not changed.")
+                                   .arg(ErrorText, replaceable.error),
+                               ErrorTitle, MessageService::Critical, this);
+        return;
+    }
+
     // The file is looked at before anything is closed or replaced.
     RestoreCandidate::Verdict verdict;
     ProgressRun::run(
@@ -148,7 +159,6 @@ void frmRestore::restoreBackup()
             QStringLiteral("Restore Database"), MessageService::Question, this))
         return;
 
-    const QString database = frmBackup::databasePath();
     RestoreCandidate::Prepared prepared;
     ProgressRun::run(
         this,

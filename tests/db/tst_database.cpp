@@ -31,6 +31,40 @@ QStringList runHelper(const QString& folder, const QString& mode, bool asOtherUs
     return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
+// Builds a herd of 3000 animals in folder, then a second program changes
+// them all in one batch and is killed halfway.
+void crashMidBatch(const QString& folder, const QString& mode)
+{
+    QVERIFY(Database::open(folder).ok);
+    QVERIFY(execSql("INSERT INTO Pasture (PastureName) VALUES ('North')"));
+    QVERIFY(execSql("INSERT INTO Breed (BreedName) VALUES ('Angus')"));
+    QVERIFY(execSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "3000) INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, "
+                    "Description) SELECT 'T' || i, 1, 1, 1, 'cow ' || i FROM n"));
+    Database::close();
+    QProcess child;
+    child.start(QStringLiteral(RANCHLY_HERD_HELPER), {folder, mode});
+    QVERIFY(child.waitForReadyRead(60000));
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("midway\n"));
+    child.kill();
+    QVERIFY(child.waitForFinished());
+}
+
+// The herd of crashMidBatch as it was built: animals, those in their first
+// place, those with their first description.
+QString herdAsBuilt()
+{
+    QSqlQuery q(Database::connection());
+    if (!q.exec("SELECT count(*), sum(PastureId = 1), sum(Description = 'cow ' || substr(Tag, "
+                "2)) FROM AnimalHeader NOT INDEXED") ||
+        !q.next())
+        return q.lastError().text();
+    return QStringLiteral("%1 %2 %3")
+        .arg(q.value(0).toInt())
+        .arg(q.value(1).toInt())
+        .arg(q.value(2).toInt());
+}
+
 } // namespace
 
 class tst_database : public QObject {
@@ -303,44 +337,150 @@ private slots:
                 .arg(QDir::toNativeSeparators(dir.filePath("databases"))));
     }
 
-    // A program killed in the middle of a batch leaves a hot journal; the next
-    // start rolls it back and finds the herd as it was before the batch.
+    // A program killed in the middle of a batch leaves its log (or, in an
+    // earlier version, a hot journal); the next start finds the herd as it was
+    // before the batch, whole, and calls nothing damaged.
+    void crashInTheMiddleOfABatchIsRolledBack_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("leftBeside");
+        QTest::newRow("log") << "crash"
+                             << "-wal";
+        QTest::newRow("journal") << "crash-journal"
+                                 << "-journal";
+    }
     void crashInTheMiddleOfABatchIsRolledBack()
     {
+        QFETCH(QString, mode);
+        QFETCH(QString, leftBeside);
         QTemporaryDir dir;
-        QVERIFY(Database::open(dir.path()).ok);
         const QString path = Database::pathFor(dir.path());
-        QVERIFY(execSql("INSERT INTO Pasture (PastureName) VALUES ('North')"));
-        QVERIFY(execSql("INSERT INTO Breed (BreedName) VALUES ('Angus')"));
-        QVERIFY(execSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                        "3000) INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, "
-                        "Description) SELECT 'T' || i, 1, 1, 1, 'cow ' || i FROM n"));
-        Database::close();
-        const QByteArray before = fileBytes(path);
-
-        QProcess child;
-        child.start(QStringLiteral(RANCHLY_HERD_HELPER), {dir.path(), QStringLiteral("crash")});
-        QVERIFY(child.waitForReadyRead(60000));
-        QCOMPARE(child.readAllStandardOutput(), QByteArray("midway\n"));
-        child.kill();
-        QVERIFY(child.waitForFinished());
-        QVERIFY(QFile::exists(path + "-journal"));
-        QVERIFY2(fileBytes(path) != before, "the batch should have reached the file");
+        crashMidBatch(dir.path(), mode);
+        QVERIFY(QFileInfo(path + leftBeside).size() > 0);
 
         const Database::Result r = Database::open(dir.path());
         QVERIFY2(r.ok, qPrintable(r.message));
         QVERIFY(r.message.isEmpty());
+        QVERIFY(r.notice.isEmpty());
         QVERIFY(!QFile::exists(path + "-journal"));
+        QCOMPARE(herdAsBuilt(), QStringLiteral("3000 3000 3000"));
+        QString problems;
+        {
+            const ReadConnection reader = Database::openReader();
+            QVERIFY2(Database::quickCheck(reader.db(), &problems), qPrintable(problems));
+        }
+        Database::close();
+        // At rest the herd is one plain file.
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QVERIFY2(!QFile::exists(path + side), side);
+        QCOMPARE(fileBytes(path).mid(18, 2), QByteArray("\x01\x01", 2));
+    }
+
+    // A journal or log beside a file it cannot belong to (the herd moved away
+    // and a fresh one made, or the herd replaced by another) is set aside and
+    // told, never played into the file.
+    void aJournalOrLogThatCannotBelongIsSetAside_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("log, herd moved") << "crash"
+                                         << "-wal" << false;
+        QTest::newRow("journal, herd moved") << "crash-journal"
+                                             << "-journal" << false;
+        QTest::newRow("log, herd replaced") << "crash"
+                                            << "-wal" << true;
+        QTest::newRow("journal, herd replaced") << "crash-journal"
+                                                << "-journal" << true;
+    }
+    void aJournalOrLogThatCannotBelongIsSetAside()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, side);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString path = Database::pathFor(dir.path());
+        crashMidBatch(dir.path(), mode);
+        const QByteArray left = fileBytes(path + side);
+        QVERIFY(!left.isEmpty());
+        QVERIFY(QFile::rename(path, dir.filePath("moved.mdb")));
+        if (replaced) {
+            // Another herd of 40 animals, made after the crash.
+            QTemporaryDir other;
+            QVERIFY(Database::open(other.path()).ok);
+            QVERIFY(execSql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 40) INSERT INTO AnimalHeader (Tag, TypeCode, Breed, "
+                            "PastureId) SELECT 'N' || i, 1, 1, 1 FROM n"));
+            Database::close();
+            QVERIFY(QFile::copy(Database::pathFor(other.path()), path));
+        }
+
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QDir folder(QFileInfo(path).absolutePath());
+        const QStringList kept =
+            folder.entryList({QFileInfo(path).fileName() + side + ".set-aside-*"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(folder.filePath(kept.first())), left);
+        const QString why = replaced ? QStringLiteral("the herd file was made after it")
+                                     : QStringLiteral("the herd file it was written for is not "
+                                                      "there");
+        QCOMPARE(r.notice,
+                 QStringLiteral("The herd file %1 was opened as it was stored.\n\nBeside it was "
+                                "%2 %3, which cannot belong to this file: %4. It was not played "
+                                "into the herd and is kept as %5.")
+                     .arg(QDir::toNativeSeparators(path),
+                          side == "-wal" ? QStringLiteral("a log of changes,")
+                                         : QStringLiteral("the journal of a change that was cut "
+                                                          "off,"),
+                          QDir::toNativeSeparators(path + side), why,
+                          QDir::toNativeSeparators(folder.filePath(kept.first()))));
+
+        // The file is whole: every index agrees with its table, and a full
+        // scan finds only the herd's own animals.
         QSqlQuery q(Database::connection());
-        QVERIFY(q.exec("SELECT count(*), sum(PastureId = 1), sum(Description = 'cow ' || "
-                       "substr(Tag, 2)) FROM AnimalHeader") &&
-                q.next());
-        QCOMPARE(q.value(0).toInt(), 3000);
-        QCOMPARE(q.value(1).toInt(), 3000);
-        QCOMPARE(q.value(2).toInt(), 3000);
         QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        QVERIFY(q.exec("SELECT count(*), count(DISTINCT Tag) FROM AnimalHeader NOT INDEXED") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), replaced ? 40 : 0);
+        QCOMPARE(q.value(1).toInt(), replaced ? 40 : 0);
+        q.finish();
         Database::close();
+        QVERIFY(!QFile::exists(path + side));
+    }
+
+    // The log is what lets a long read and a save run side by side: a save
+    // while a reader holds its read open is stored at once.
+    void aLongReadNeverBlocksASave()
+    {
+        TestHerd herd;
+        QVERIFY(Database::usesWriteAheadLog());
+        herd.addPasture("North");
+        const ReadConnection listing = Database::openReader();
+        QSqlQuery open(listing.db());
+        QVERIFY(open.exec("BEGIN"));
+        QVERIFY(open.exec("SELECT PastureName FROM Pasture") && open.next());
+        Database::setBusyTimeout(100);
+        QString error;
+        QVERIFY2(execSql("INSERT INTO Pasture (PastureName) VALUES ('South')", {}, &error),
+                 qPrintable(error));
+        Database::setBusyTimeout(5000);
+        // The reader goes on seeing the herd as its read began.
+        QVERIFY(!open.next());
+        open.finish();
+        QVERIFY(open.exec("COMMIT"));
+        QCOMPARE(herd.scalar("SELECT count(*) FROM Pasture").toInt(), 2);
+    }
+
+    // The log needs memory that every program on the file shares, which a
+    // network share cannot give: such a herd keeps the rollback journal.
+    void aNetworkShareKeepsTheRollbackJournal()
+    {
+        for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "vfat", "zfs"})
+            QVERIFY2(Database::isLocalFileSystem(local), local);
+        for (const char* network : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "NFS4"})
+            QVERIFY2(!Database::isLocalFileSystem(network), network);
     }
 
     // Another program holding the file locked is told as such, never as damage.
@@ -510,8 +650,14 @@ private slots:
         QVERIFY(q.exec("SELECT PastureName FROM Pasture") && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Keep"));
         QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("delete"));
+        QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+        q.finish();
         Database::close();
+        // At rest: one plain file in the rollback journal's mode.
+        const QString path = Database::pathFor(dir.path());
+        QCOMPARE(fileBytes(path).mid(18, 2), QByteArray("\x01\x01", 2));
+        QVERIFY(!QFile::exists(path + "-wal"));
+        QVERIFY(!QFile::exists(path + "-shm"));
     }
 };
 

@@ -369,6 +369,64 @@ private slots:
         QVERIFY(MessageService::takeShown().isEmpty());
     }
 
+    // Race, as a rancher met it: a row ticked among the first rows and
+    // deleted while the rest is read stays deleted; the listing read before
+    // the delete never comes back.
+    void aDeleteWhileTheRestIsReadStaysDone()
+    {
+        EventHerd h;
+        Window win;
+        ReadPause pause;
+        win.click("cmdPrint");
+        QVERIFY(pause.reached());
+        QTRY_VERIFY(win.model->isHead());
+        QVERIFY(win.w.isBusy());
+        win.tick(h.ev3);
+        MessageService::queueAnswer(QMessageBox::Yes);
+        win.click("cmdDelete");
+        QCOMPARE(texts(MessageService::takeShown()),
+                 QStringList({"Ranchly - Delete Events: Delete Animal Event from Animal - " +
+                                  QString::number(h.a2),
+                              "Ranchly - Event Complete: Event Complete"}));
+        QCOMPARE(h.stored(h.ev3), QStringLiteral("gone"));
+        QVERIFY(!win.w.isBusy());
+        pause.resume();
+        QTest::qWait(200); // the stopped read runs out
+        QCOMPARE(win.model->rowCount(), 0);
+        QVERIFY(MessageService::takeShown().isEmpty());
+        win.view();
+        QCOMPARE(win.listed(), QList<qint64>({h.ev10, h.ev2, h.ev9, h.ev1, h.ev4}));
+    }
+
+    // The same for a Save: the change is stored at once, beside the read, and
+    // the listing read before it never shows.
+    void aSaveWhileTheRestIsReadIsStoredAtOnce()
+    {
+        EventHerd h;
+        Window win;
+        ReadPause pause;
+        win.click("cmdPrint");
+        QVERIFY(pause.reached());
+        QTRY_VERIFY(win.model->isHead());
+        win.tick(h.ev1);
+        win.click("cmdEditEvent");
+        win.click("chkChangeDate");
+        win.child<QDateEdit>("dtDate")->setDate(QDate(2026, 7, 4));
+        MessageService::queueAnswer(QMessageBox::Yes);
+        win.click("cmdApply");
+        QCOMPARE(texts(MessageService::takeShown()),
+                 QStringList({"Ranchly - Editing Fields: Are you sure that you want to change the "
+                              "following fields? - Event Dates",
+                              "Ranchly - Event Complete: Event Complete"}));
+        QCOMPARE(h.stored(h.ev1), QStringLiteral("2|2026-07-04|125000|first"));
+        pause.resume();
+        QTest::qWait(200);
+        QCOMPARE(win.model->rowCount(), 0);
+        win.view();
+        QCOMPARE(win.model->text(win.model->displayRowOfEvent(h.ev1), EventListModel::EventDate),
+                 QStringLiteral("07/04/2026"));
+    }
+
     // A heading clicked while the events are read says it waits, and sorts
     // once they are all read.
     void aHeadingClickWhileReadingSortsWhenTheReadEnds()

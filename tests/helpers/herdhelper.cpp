@@ -1,6 +1,8 @@
 // A second program on a test herd, for what one process cannot show alone:
 //   herdhelper <data folder> open    opens the herd as the program does and prints the outcome
 //   herdhelper <data folder> crash   starts a batch, says "midway" and waits to be killed
+//   herdhelper <data folder> crash-journal   the same with the rollback journal of
+//                                            earlier versions instead of the log
 #include "db/database.h"
 
 #include <QCoreApplication>
@@ -22,10 +24,12 @@ int main(int argc, char* argv[])
                     qPrintable(r.ok ? r.readOnlyMessage : r.message));
         return 0;
     }
-    if (!r.ok || mode != QLatin1String("crash"))
+    if (!r.ok || !mode.startsWith(QLatin1String("crash")))
         return 3;
     QSqlDatabase db = Database::connection();
     QSqlQuery q(db);
+    if (mode == QLatin1String("crash-journal"))
+        q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     // A tiny page cache makes SQLite write changed pages into the file before
     // the commit, as a long batch does.
     q.exec(QStringLiteral("PRAGMA cache_size=2"));

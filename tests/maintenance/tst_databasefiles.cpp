@@ -94,6 +94,8 @@ private slots:
         QCOMPARE(RestoreCandidate::integrityProblem(target), QString());
         QCOMPARE(animalsIn(target), qint64(6001));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"copy.mdb"});
+        // The herd's log shows in the copy's header no more: one plain file.
+        QCOMPARE(fileBytes(target).mid(18, 2), QByteArray("\x01\x01", 2));
     }
 
     void aFailedBackupLeavesNothingUnderTheChosenName_data()
@@ -173,13 +175,41 @@ private slots:
         const DatabaseFiles::Outcome done = DatabaseFiles::putInPlace(db + ".new-1", db);
         QVERIFY(!done.ok);
         QCOMPARE(done.error,
-                 QStringLiteral("The herd database %1 is in the middle of a change (its journal %2 "
-                                "is present). Start Ranchly again so that it can finish or undo "
-                                "that change, then restore.")
+                 QStringLiteral("Another program is in the middle of a change to the herd "
+                                "database %1 (its journal %2 is present). Let that program finish "
+                                "or close it, then restore again.")
                      .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(db + "-journal")));
         QCOMPARE(fileBytes(db), QByteArray("old herd"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
                  (QStringList{"Ranchly.mdb", "Ranchly.mdb-journal"}));
+    }
+
+    // A restored herd never meets the old file's log: a log with changes
+    // (another program has the herd open) refuses the replace; an empty log
+    // and its index go with the file they belonged to.
+    void putInPlaceNeverMixesTheNewFileWithALog()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("Ranchly.mdb"));
+        writeFile(db, "old herd");
+        writeFile(db + "-wal", QByteArray(4096, 'w'));
+        writeFile(db + "-shm", QByteArray(32768, 's'));
+        writeFile(db + ".new-1", "new herd");
+        const DatabaseFiles::Outcome refused = DatabaseFiles::putInPlace(db + ".new-1", db);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error,
+                 QStringLiteral("Another program has the herd database %1 open (its log %2 holds "
+                                "changes). Close that program, then restore again.")
+                     .arg(QDir::toNativeSeparators(db), QDir::toNativeSeparators(db + "-wal")));
+        QCOMPARE(fileBytes(db), QByteArray("old herd"));
+
+        writeFile(db + "-wal", QByteArray());
+        writeFile(db + ".new-1", "new herd");
+        const DatabaseFiles::Outcome done = DatabaseFiles::putInPlace(db + ".new-1", db);
+        QVERIFY2(done.ok, qPrintable(done.error));
+        QCOMPARE(fileBytes(db), QByteArray("new herd"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 (QStringList{"Ranchly.mdb", QFileInfo(done.keptCopy).fileName()}));
     }
 };
 

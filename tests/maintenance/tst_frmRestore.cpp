@@ -3,6 +3,7 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "maintenance/core/databasefiles.h"
+#include "maintenance/core/restorecandidate.h"
 #include "maintenance/frmRestore.h"
 #include "testsupport.h"
 #include "widgets/filedialogservice.h"
@@ -280,7 +281,6 @@ private slots:
         const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
         QVERIFY(DatabaseFiles::backup(herd.databasePath(), backup).ok);
         herd.addAnimal(QStringLiteral("B1"), 1, breed, pasture);
-        const QByteArray current = fileBytes(herd.databasePath());
         const QString database = herd.databasePath();
 
         Program program;
@@ -296,7 +296,7 @@ private slots:
         QCOMPARE(files[0], QStringLiteral("Ranchly.mdb"));
         QVERIFY(files[1].startsWith(QStringLiteral("Ranchly.mdb.before-restore-")));
         const QString kept = herd.dataFolder() + "/databases/" + files[1];
-        QCOMPARE(fileBytes(kept), current);
+        QCOMPARE(RestoreCandidate::integrityProblem(kept), QString());
         QCOMPARE(tagsIn(database), (QStringList{"A1", "A2"}));
         QCOMPARE(tagsIn(kept), (QStringList{"A1", "A2", "B1"}));
 

@@ -156,6 +156,13 @@ OtherProgramLock::OtherProgramLock(const QString& databasePath)
         m_programWait = wait.value(0).toInt();
     wait.finish();
     wait.exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    if (wait.exec(QStringLiteral("PRAGMA journal_mode")) && wait.next())
+        m_wasLogged = wait.value(0).toString() == QLatin1String("wal");
+    wait.finish();
+    if (m_wasLogged && !(wait.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && wait.next() &&
+                         wait.value(0).toString() == QLatin1String("delete")))
+        qFatal("cannot take the test database off its log");
+    wait.finish();
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     other.setDatabaseName(databasePath);
     if (!other.open() || !QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")))
@@ -178,8 +185,11 @@ void OtherProgramLock::release()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
-    QSqlQuery(Database::connection())
-        .exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_programWait));
+    QSqlQuery program(Database::connection());
+    if (m_wasLogged)
+        program.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    program.finish();
+    program.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(m_programWait));
 }
 
 void damageTable(const QString& databasePath, const QString& table)

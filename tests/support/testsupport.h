@@ -42,6 +42,10 @@ void exec(const QString& sql, const QVariantList& binds = {});
 // Another program holding the herd file locked (an exclusive transaction on
 // a connection of its own) until release() or the end of the scope. The
 // program's connection waits only briefly for it meanwhile.
+//
+// With the write-ahead log nothing keeps a read out, so while the lock lasts
+// the herd runs with the rollback journal, as a herd on a network share
+// does: there a lock keeps reads out too.
 class OtherProgramLock {
 public:
     explicit OtherProgramLock(const QString& databasePath);
@@ -51,6 +55,7 @@ public:
 private:
     QString m_name;
     int m_programWait = 0;
+    bool m_wasLogged = false;
 };
 
 // Overwrites the root page of a table or index with random bytes, as a bad disk

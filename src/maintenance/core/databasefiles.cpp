@@ -1,5 +1,8 @@
 #include "databasefiles.h"
 
+#include "db/database.h"
+#include "db/sidefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +38,8 @@ void removeWithJournal(const QString& path)
 {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
 }
 
 // Pages per step of the online backup: large enough to run at the engine's
@@ -181,6 +186,8 @@ Outcome backup(const QString& sourcePath, const QString& targetText, const Progr
         return fail(
             QStringLiteral("The copy could not be written to %1: %2.").arg(native(target), why));
     }
+    // The herd's log shows in the copy's header; the copy is one plain file.
+    sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     const int closed = sqlite3_close(to);
     to = nullptr;
     sqlite3_close(from);
@@ -201,10 +208,19 @@ Outcome checkReplaceable(const QString& databasePath)
     Outcome out;
     const QFileInfo journal(databasePath + QStringLiteral("-journal"));
     if (journal.exists() && journal.size() > 0) {
-        out.error = QStringLiteral("The herd database %1 is in the middle of a change (its journal "
-                                   "%2 is present). Start Ranchly again so that it can finish or "
-                                   "undo that change, then restore.")
+        out.error = QStringLiteral("Another program is in the middle of a change to the herd "
+                                   "database %1 (its journal %2 is present). Let that program "
+                                   "finish or close it, then restore again.")
                         .arg(native(databasePath), native(journal.filePath()));
+        return out;
+    }
+    // This program's own log is emptied when it lets go of the herd; one left
+    // with changes belongs to another program that has the herd open.
+    if (!(Database::isOpen() && Database::currentPath() == databasePath) &&
+        SideFiles::hasLiveLog(databasePath)) {
+        out.error = QStringLiteral("Another program has the herd database %1 open (its log %2 "
+                                   "holds changes). Close that program, then restore again.")
+                        .arg(native(databasePath), native(databasePath + QStringLiteral("-wal")));
         return out;
     }
     out.ok = true;
@@ -248,6 +264,8 @@ Outcome putInPlace(const QString& newFile, const QString& databasePath, const QD
                              why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
         return out;
     }
+    // An empty log and index beside the name belong to the file replaced.
+    SideFiles::removeEmptyLog(databasePath);
     syncFolder(folder);
     out.ok = true;
     return out;

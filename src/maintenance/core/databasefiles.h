@@ -31,14 +31,17 @@ QString sizeText(qint64 bytes);
 Outcome backup(const QString& sourcePath, const QString& target, const Progress& progress = {});
 
 // Whether a database file can be replaced now: refuses while a rollback
-// journal beside it says another program is in the middle of a write.
+// journal beside it says another program is in the middle of a write, or a
+// log with changes says another program has it open. Asked before anything
+// is closed for a restore, and again just before the file is replaced.
 Outcome checkReplaceable(const QString& databasePath);
 
 // Puts newFile (a complete database beside databasePath) in place of the
 // database: the current file is first copied to
 // "<database>.before-restore-<yyyy-MM-dd_HH-mm-ss>", then newFile is synced
-// and renamed over it in one step. A failure at any point leaves the old
-// database whole; newFile is removed either way.
+// and renamed over it in one step, and an empty log left beside the name is
+// removed, so the new file never meets the old file's log. A failure at any
+// point leaves the old database whole; newFile is removed either way.
 Outcome putInPlace(const QString& newFile, const QString& databasePath,
                    const QDateTime& now = QDateTime::currentDateTime());
 
