@@ -82,7 +82,8 @@ struct Output {
 };
 
 // The report's CSV files and its printed pages, as the preview makes them.
-Output render(const QString& reportFile, const QString& dbPath, const QString& scratch)
+// Reads the herd in use (the test herd) through its own reader connection.
+Output render(const QString& reportFile, const QString& scratch)
 {
     Output out;
     const Report::Loaded loaded = Report::load(reportFile);
@@ -91,7 +92,7 @@ Output render(const QString& reportFile, const QString& dbPath, const QString& s
         return out;
     }
     const Report::Definition& def = loaded.definition;
-    Report::Connection connection(dbPath);
+    Report::Connection connection;
     Report::Parameters params;
     if (!Report::readParameters(connection.db(), &params, &out.error))
         return out;
@@ -181,8 +182,7 @@ void tst_reportreferences::references()
     QFETCH(QString, file);
     Clock::setToday(ReferenceHerd::Today);
     QTemporaryDir scratch;
-    const Output out =
-        render(QDir(ReportsDir).filePath(file), m_herd->databasePath(), scratch.path());
+    const Output out = render(QDir(ReportsDir).filePath(file), scratch.path());
     QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
 
     const QDir dir(QDir(ReferencesDir).filePath(QFileInfo(file).completeBaseName()));
