@@ -207,6 +207,14 @@ bool migrateToVersion2(QSqlQuery& q)
     return true;
 }
 
+bool migrateToVersion3(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::withdrawalStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
 // Brings an older file up to this program's version, all steps or none.
 Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
@@ -221,6 +229,8 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
     bool ok = db.transaction();
     if (ok && version < 2)
         ok = migrateToVersion2(q);
+    if (ok && version < 3)
+        ok = migrateToVersion3(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())

@@ -441,7 +441,9 @@ bool Importer::importTable(MdbHandle* mdb, MdbCatalogEntry* entry, const QString
     for (const TargetColumn& c : targets) {
         const QString key = c.name.toLower();
         if (!oldByName.contains(key)) {
-            m_out.notInOld << QStringLiteral("%1.%2").arg(table, c.name);
+            const QString column = QStringLiteral("%1.%2").arg(table, c.name);
+            if (!Schema::ranchlyOnlyColumns().contains(column, Qt::CaseInsensitive))
+                m_out.notInOld << column;
             continue;
         }
         const int j = oldByName.take(key);
