@@ -1,5 +1,7 @@
 #include "money.h"
 
+#include <limits>
+
 #include <QStringList>
 #include <cstdlib>
 
@@ -62,13 +64,22 @@ Section parseSection(const QString& s)
     return sec;
 }
 
-QString formatAbs(qint64 absUnits, const Section& sec)
+// The size of an amount without its sign; the smallest amount has no positive twin.
+quint64 magnitude(qint64 units)
 {
-    static const qint64 pow10[] = {1, 10, 100, 1000, 10000};
+    return units < 0 ? 0 - quint64(units) : quint64(units);
+}
+
+QString formatAbs(quint64 absUnits, const Section& sec)
+{
+    static const quint64 pow10[] = {1, 10, 100, 1000, 10000};
     const int decimals = qBound(0, sec.decimals, 4);
-    const qint64 scaled = divRound(absUnits, pow10[4 - decimals]);
-    const qint64 intPart = scaled / pow10[decimals];
-    const qint64 fracPart = scaled % pow10[decimals];
+    const quint64 divisor = pow10[4 - decimals];
+    quint64 scaled = absUnits / divisor;
+    if ((absUnits % divisor) * 2 >= divisor)
+        ++scaled; // half away from zero
+    const quint64 intPart = scaled / pow10[decimals];
+    const quint64 fracPart = scaled % pow10[decimals];
     QString digits = intPart == 0 ? QString() : QString::number(intPart);
     while (digits.size() < sec.minIntegerDigits)
         digits.prepend(QLatin1Char('0'));
@@ -157,16 +168,47 @@ Money Money::roundedToCents() const
 
 Money Money::dividedBy(qint64 n) const
 {
-    if (n == 0)
+    // A share of a cent's ten-thousandth of a part rounds to nothing.
+    if (n == 0 || n > std::numeric_limits<qint64>::max() / 100 ||
+        n < std::numeric_limits<qint64>::min() / 100)
         return Money();
     const qint64 cents = divRound(m_units, 100 * n);
     return Money(cents * 100);
 }
 
+std::optional<Money> Money::plus(Money o) const
+{
+    qint64 units = 0;
+    if (__builtin_add_overflow(m_units, o.m_units, &units))
+        return std::nullopt;
+    return Money(units);
+}
+
+std::optional<Money> Money::minus(Money o) const
+{
+    qint64 units = 0;
+    if (__builtin_sub_overflow(m_units, o.m_units, &units))
+        return std::nullopt;
+    return Money(units);
+}
+
+std::optional<Money> Money::times(qint64 n) const
+{
+    qint64 units = 0;
+    if (__builtin_mul_overflow(m_units, n, &units))
+        return std::nullopt;
+    return Money(units);
+}
+
+std::optional<Money> Money::negated() const
+{
+    return Money().minus(*this);
+}
+
 QString Money::format(const QString& pattern) const
 {
     const QStringList sections = pattern.split(QLatin1Char(';'));
-    const qint64 absUnits = std::llabs(m_units);
+    const quint64 absUnits = magnitude(m_units);
     if (m_units < 0 && sections.size() > 1)
         return formatAbs(absUnits, parseSection(sections[1]));
     const Section sec = parseSection(sections[0]);
@@ -183,7 +225,7 @@ QString Money::toPlainString(int decimals) const
     Section sec;
     sec.decimals = decimals;
     sec.minIntegerDigits = 1;
-    QString out = formatAbs(std::llabs(m_units), sec);
+    QString out = formatAbs(magnitude(m_units), sec);
     if (m_units < 0 && out != formatAbs(0, sec))
         out.prepend(QLatin1Char('-'));
     return out;

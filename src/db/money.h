@@ -38,20 +38,12 @@ public:
     // Plain decimal text with the given number of decimals, no grouping ("1234.50").
     QString toPlainString(int decimals = 2) const;
 
-    Money operator+(Money o) const { return Money(m_units + o.m_units); }
-    Money operator-(Money o) const { return Money(m_units - o.m_units); }
-    Money operator-() const { return Money(-m_units); }
-    Money operator*(qint64 n) const { return Money(m_units * n); }
-    Money& operator+=(Money o)
-    {
-        m_units += o.m_units;
-        return *this;
-    }
-    Money& operator-=(Money o)
-    {
-        m_units -= o.m_units;
-        return *this;
-    }
+    // Arithmetic that refuses to overflow: nothing when the result would not
+    // fit (beyond about 922 trillion dollars either way).
+    std::optional<Money> plus(Money o) const;
+    std::optional<Money> minus(Money o) const;
+    std::optional<Money> times(qint64 n) const;
+    std::optional<Money> negated() const;
     auto operator<=>(const Money&) const = default;
 
 private:

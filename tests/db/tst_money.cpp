@@ -2,6 +2,7 @@
 #include "db/money.h"
 
 #include <QtTest>
+#include <limits>
 
 class tst_money : public QObject {
     Q_OBJECT
@@ -103,6 +104,72 @@ private slots:
     {
         QCOMPARE(Money::fromDollars(100).dividedBy(3).units(), qint64(333300));
         QCOMPARE(Money::fromCents(5).dividedBy(2).units(), qint64(300)); // 2.5 cents -> 3
+    }
+
+    // At the ends of the range: arithmetic refuses what does not fit, and
+    // rounding, sharing and showing stay exact.
+    void extremes_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<qint64>("result");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("max + 0") << "+" << max << qint64(0) << true << max;
+        QTest::newRow("max + 1") << "+" << max << qint64(1) << false << qint64(0);
+        QTest::newRow("min + -1") << "+" << min << qint64(-1) << false << qint64(0);
+        QTest::newRow("min + max") << "+" << min << max << true << qint64(-1);
+        QTest::newRow("min - 1") << "-" << min << qint64(1) << false << qint64(0);
+        QTest::newRow("max - -1") << "-" << max << qint64(-1) << false << qint64(0);
+        QTest::newRow("0 - max") << "-" << qint64(0) << max << true << -max;
+        QTest::newRow("half max * 2") << "*" << max / 2 + 1 << qint64(2) << false << qint64(0);
+        QTest::newRow("max * -1") << "*" << max << qint64(-1) << true << -max;
+        QTest::newRow("min * -1") << "*" << min << qint64(-1) << false << qint64(0);
+        QTest::newRow("negate min") << "neg" << min << qint64(0) << false << qint64(0);
+        QTest::newRow("negate max") << "neg" << max << qint64(0) << true << -max;
+        QTest::newRow("round max")
+            << "round" << max << qint64(0) << true << qint64(9223372036854775800);
+        QTest::newRow("round min")
+            << "round" << min << qint64(0) << true << qint64(-9223372036854775800);
+        QTest::newRow("share of max")
+            << "share" << max << qint64(3) << true << qint64(3074457345618258600);
+        QTest::newRow("share of min by a huge count") << "share" << min << max << true << qint64(0);
+    }
+    void extremes()
+    {
+        QFETCH(QString, op);
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(bool, fits);
+        QFETCH(qint64, result);
+        const Money x = Money::fromUnits(a);
+        const Money y = Money::fromUnits(b);
+        std::optional<Money> r;
+        if (op == "+")
+            r = x.plus(y);
+        else if (op == "-")
+            r = x.minus(y);
+        else if (op == "*")
+            r = x.times(b);
+        else if (op == "neg")
+            r = x.negated();
+        else if (op == "round")
+            r = x.roundedToCents();
+        else
+            r = x.dividedBy(b);
+        QCOMPARE(r.has_value(), fits);
+        if (fits)
+            QCOMPARE(r->units(), result);
+    }
+    void extremesShow()
+    {
+        const Money min = Money::fromUnits(std::numeric_limits<qint64>::min());
+        QCOMPARE(min.format(MoneyFormat::Entry), QStringLiteral("($922,337,203,685,477.58)"));
+        QCOMPARE(min.toPlainString(4), QStringLiteral("-922337203685477.5808"));
+        const Money max = Money::fromUnits(std::numeric_limits<qint64>::max());
+        QCOMPARE(max.format(MoneyFormat::Entry), QStringLiteral("$922,337,203,685,477.58"));
     }
 
     void dateForms()
