@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/statements.h"
+#include "reports/core/csvwriter.h"
 #include "reports/core/reportcsv.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportfiles.h"
@@ -187,13 +188,8 @@ void tst_reportengine::csvQuotingAndGuard()
 {
     QFETCH(QStringList, fields);
     QFETCH(QByteArray, record);
-    QCOMPARE(ReportCsv::record(fields), record);
-    // The guard, separately: formula-like text gets an apostrophe, other text does not.
-    QCOMPARE(ReportCsv::guard(QStringLiteral("=SUM(A1)")), QStringLiteral("'=SUM(A1)"));
-    QCOMPARE(ReportCsv::guard(QStringLiteral("+1")), QStringLiteral("'+1"));
-    QCOMPARE(ReportCsv::guard(QStringLiteral("-cmd")), QStringLiteral("'-cmd"));
-    QCOMPARE(ReportCsv::guard(QStringLiteral("@x")), QStringLiteral("'@x"));
-    QCOMPARE(ReportCsv::guard(QStringLiteral("Red=Angus")), QStringLiteral("Red=Angus"));
+    // Quoting only: the formula rule has its own test (tst_csvwriter).
+    QCOMPARE(Csv::row(fields, false), record);
 }
 
 void tst_reportengine::csvSection()

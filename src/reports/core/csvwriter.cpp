@@ -1,5 +1,10 @@
 #include "csvwriter.h"
 
+#include <QIODevice>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+
 namespace Csv {
 
 namespace {
@@ -92,6 +97,32 @@ QByteArray row(const QStringList& fields, bool guard)
     }
     line.append("\r\n");
     return line;
+}
+
+bool writeAll(QIODevice* out, QByteArrayView bytes, QString* error)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = out->write(bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (error)
+                *error = out->errorString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool commit(QSaveFile* file, QString* error)
+{
+    errno = 0;
+    if (file->commit())
+        return true;
+    // Qt keeps no words for a failure while the file is synced and renamed.
+    if (error)
+        *error = errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file->errorString();
+    return false;
 }
 
 } // namespace Csv

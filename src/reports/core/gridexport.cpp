@@ -40,10 +40,12 @@ void appendEscaped(QByteArray& out, QByteArrayView utf8)
 template <typename Fill> bool writeFile(const QString& path, QString* error, Fill fill)
 {
     QSaveFile file(path);
+    QString why;
     auto fail = [&] {
         if (error)
-            *error = QStringLiteral("%1 could not be written: %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString());
+            *error =
+                QStringLiteral("%1 could not be written: %2")
+                    .arg(QDir::toNativeSeparators(path), why.isEmpty() ? file.errorString() : why);
         file.cancelWriting();
         return false;
     };
@@ -54,13 +56,13 @@ template <typename Fill> bool writeFile(const QString& path, QString* error, Fil
     bool ok = true;
     auto flush = [&](bool always) {
         if (ok && (always || buffer.size() >= FlushAt)) {
-            ok = file.write(buffer) == buffer.size();
+            ok = Csv::writeAll(&file, buffer, &why);
             buffer.clear();
         }
     };
     fill(buffer, flush);
     flush(true);
-    if (!ok || !file.commit())
+    if (!ok || !Csv::commit(&file, &why))
         return fail();
     return true;
 }

@@ -1,39 +1,11 @@
 #include "reportcsv.h"
 
+#include "csvwriter.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 namespace ReportCsv {
-
-QString guard(const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    const QChar c = text.front();
-    if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') ||
-        c == QLatin1Char('@') || c == QLatin1Char('\t') || c == QLatin1Char('\r'))
-        return QLatin1Char('\'') + text;
-    return text;
-}
-
-QString quote(const QString& field)
-{
-    if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
-        !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')))
-        return field;
-    QString q = field;
-    q.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-QByteArray record(const QStringList& fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& f : fields)
-        quoted << quote(f);
-    return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
-}
 
 bool writeSection(Report::Data& data, int section, QIODevice* out,
                   const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
@@ -51,27 +23,23 @@ bool writeSection(Report::Data& data, int section, QIODevice* out,
     QStringList headings;
     for (const Report::Column& c : s.columns)
         headings << (c.heading.isEmpty() ? c.field : c.heading);
-    auto write = [&](const QByteArray& bytes) {
-        if (out->write(bytes) != bytes.size()) {
-            *error = out->errorString();
-            return false;
-        }
-        return true;
-    };
-    if (!write(record(headings)))
+    if (!Csv::writeAll(out, Csv::row(headings, false), error))
         return false;
     QVariantList row;
-    QStringList fields;
+    QByteArray line;
     qint64 n = 0;
     while (cursor->next(&row)) {
-        fields.clear();
+        line.clear();
         for (int c = 0; c < s.columns.size(); ++c) {
             const Report::Column& col = s.columns[c];
-            const QString v = Report::plainValue(col, row[map[c]]);
+            if (c)
+                line.append(',');
             // Numbers go out as they are; only text could pass for a formula.
-            fields << (Report::isNumeric(col.format) ? v : guard(v));
+            Csv::appendField(line, Report::plainValue(col, row[map[c]]).toUtf8(),
+                             !Report::isNumeric(col.format));
         }
-        if (!write(record(fields)))
+        line.append("\r\n");
+        if (!Csv::writeAll(out, line, error))
             return false;
         ++n;
         if (progress && n % 2000 == 0 && !progress(n)) {
@@ -131,8 +99,9 @@ bool writeAll(Report::Data& data, const QString& chosen,
             file.cancelWriting();
             return false;
         }
-        if (!file.commit()) {
-            *error = QStringLiteral("%1: %2").arg(names[i], file.errorString());
+        QString why;
+        if (!Csv::commit(&file, &why)) {
+            *error = QStringLiteral("%1: %2").arg(names[i], why);
             return false;
         }
         before += rows;

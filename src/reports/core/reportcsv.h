@@ -6,17 +6,10 @@
 #include <QStringList>
 #include <functional>
 
-// A report's rows as comma-separated text (RFC 4180, UTF-8): a heading line,
-// then one line per row, fields quoted where they must be, lines ended CR LF.
+// A report's rows as comma-separated text through the one CSV writer
+// (csvwriter.h): a heading line, then one line per row; text columns follow
+// its formula rule.
 namespace ReportCsv {
-
-// A text cell that a spreadsheet would take for a formula (it begins with
-// = + - @, a tab or a carriage return) gets a leading apostrophe.
-QString guard(const QString& text);
-// One field, quoted when it holds a comma, a quote or a line break.
-QString quote(const QString& field);
-// One record: fields joined by commas, ended by CR LF.
-QByteArray record(const QStringList& fields);
 
 // Writes the rows of one section: its column headings, then its rows.
 // progress(rowsSoFar) returning false stops; *cancelled then says so.
