@@ -22,12 +22,79 @@ QVariant toStored(const QDate& date)
                           : QVariant(QMetaType(QMetaType::QString));
 }
 
+namespace {
+
+// Stored dates are "YYYY-MM-DD"; a time part written by other tools is passed
+// by. One parser for bytes and for text, so both read dates alike.
+char16_t unit(char c)
+{
+    return char16_t(uchar(c));
+}
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+template <typename Text> std::optional<qint64> parseDay(const Text& text)
+{
+    auto at = [&text](qsizetype i) { return unit(text[i]); };
+    if (text.size() < 10 || at(4) != u'-' || at(7) != u'-')
+        return std::nullopt;
+    auto digits = [&at](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = at(i);
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return std::nullopt;
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return std::nullopt;
+    // The proleptic Gregorian day number, as QDate counts.
+    const int a = (14 - m) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = m + 12 * a - 3;
+    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+} // namespace
+
+std::optional<qint64> dayFromStored(QByteArrayView text)
+{
+    return parseDay(text);
+}
+
+QByteArray displayUtf8FromStored(QByteArrayView text)
+{
+    if (!dayFromStored(text))
+        return {};
+    // "YYYY-MM-DD" -> "MM/dd/yyyy" without a QDate round trip.
+    QByteArray out(10, '/');
+    out[0] = text[5];
+    out[1] = text[6];
+    out[3] = text[8];
+    out[4] = text[9];
+    for (int i = 0; i < 4; ++i)
+        out[6 + i] = text[i];
+    return out;
+}
+
 QDate fromStored(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return {};
-    // Stored dates are "YYYY-MM-DD"; tolerate a time part written by other tools.
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate();
+    const QString text = value.toString();
+    const std::optional<qint64> day = parseDay(QStringView(text));
+    return day ? QDate::fromJulianDay(*day) : QDate();
 }
 
 QString displayFromStored(const QVariant& value)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 // The two date forms of the program: "MM/dd/yyyy" on screen, ISO text in storage.
 namespace DateForm {
@@ -13,6 +16,13 @@ QDate fromDisplay(const QString& text);           // invalid when not "MM/dd/yyy
 QVariant toStored(const QDate& date);             // Null for an invalid date
 QDate fromStored(const QVariant& value);          // invalid for Null or bad text
 QString displayFromStored(const QVariant& value); // "" for Null
+
+// The same rules for reads of many rows, straight from the stored text: the
+// day (as QDate::toJulianDay counts) of "YYYY-MM-DD", whatever follows it (a
+// time part written by another tool); nothing for anything else.
+std::optional<qint64> dayFromStored(QByteArrayView text);
+// "MM/dd/yyyy" of a stored date, "" for anything else: displayFromStored.
+QByteArray displayUtf8FromStored(QByteArrayView text);
 } // namespace DateForm
 
 // "Today" for the whole program; tests set it to make defaults and periods fixed.

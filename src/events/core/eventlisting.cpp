@@ -1,5 +1,7 @@
 #include "eventlisting.h"
 
+#include "db/dates.h"
+
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -40,37 +42,16 @@ QString text(sqlite3_stmt* s, int column)
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, column)) : QString();
 }
 
-// "YYYY-MM-DD..." to a Julian day (as QDate counts them); NoDate for Null or
-// anything else. Done by hand: it runs once for every event of the herd.
+// The event's date as a Julian day, NoDate for Null or anything that is not
+// a stored date.
 qint32 julianDay(sqlite3_stmt* s, int column)
 {
     if (sqlite3_column_type(s, column) == SQLITE_NULL)
         return NoDate;
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    const int n = sqlite3_column_bytes(s, column);
-    if (!p || n < 10 || p[4] != '-' || p[7] != '-')
-        return NoDate;
-    auto digits = [p](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (p[i] < '0' || p[i] > '9')
-                return -1;
-            v = v * 10 + (p[i] - '0');
-        }
-        return v;
-    };
-    const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-    if (y < 1 || m < 1 || m > 12 || d < 1)
-        return NoDate;
-    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > monthDays[m - 1] + (m == 2 && leap ? 1 : 0))
-        return NoDate;
-    // The proleptic Gregorian day number.
-    const int a = (14 - m) / 12;
-    const qint64 yy = qint64(y) + 4800 - a;
-    const int mm = m + 12 * a - 3;
-    return qint32(d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045);
+    const std::optional<qint64> day =
+        DateForm::dayFromStored(QByteArrayView(p, sqlite3_column_bytes(s, column)));
+    return day ? qint32(*day) : NoDate;
 }
 
 // Id -> position: a plain array when the ids lie close together (as the

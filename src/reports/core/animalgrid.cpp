@@ -1,6 +1,7 @@
 #include "animalgrid.h"
 
 #include "db/database.h"
+#include "db/dates.h"
 #include "db/dberror.h"
 #include "db/statements.h"
 
@@ -49,20 +50,10 @@ QString statusClause(Status status)
 
 constexpr qsizetype DistinctLimit = 16384;
 
-// "YYYY-MM-DD" shown as "MM/DD/YYYY"; anything else as stored.
-QByteArray dateShown(QByteArrayView iso)
+// A stored date as shown, by the program's one rule.
+QByteArray dateShown(QByteArrayView stored)
 {
-    if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
-        QByteArray out(10, '/');
-        out[0] = iso[5];
-        out[1] = iso[6];
-        out[3] = iso[8];
-        out[4] = iso[9];
-        for (int i = 0; i < 4; ++i)
-            out[6 + i] = iso[i];
-        return out;
-    }
-    return iso.toByteArray();
+    return DateForm::displayUtf8FromStored(stored);
 }
 
 } // namespace
