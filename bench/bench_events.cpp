@@ -66,9 +66,9 @@ Herd& herd()
             h.animals << row.at(5).toLongLong();
         }
     }
-    const HerdWork::Choices types = HerdWork::eventTypes(&error);
-    if (!types.isEmpty())
-        h.eventType = types.first().first;
+    const LookupList types = HerdWork::eventTypes();
+    if (!types.rows.isEmpty())
+        h.eventType = types.rows.first().id;
     // Unweaned calves of the three kinds, as the Wean Cattle lists show them.
     for (qint64 p : pastures) {
         for (int type : {Weaning::HeiferCalf, Weaning::SteerCalf, Weaning::BullCalf}) {

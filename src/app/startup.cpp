@@ -7,6 +7,7 @@
 #include "frmSplash.h"
 #include "mdimain.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ mdimain* startProgram(int splashSeconds)
     if (opened.readOnly)
         MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     // The splash stays until more than the given whole seconds of the clock have passed.
     const int msIntoSecond = QTime::currentTime().msec();
 
@@ -81,7 +82,7 @@ mdimain* startProgram(int splashSeconds)
         splash->close();
     home->raise();
     home->activateWindow();
-    QApplication::restoreOverrideCursor();
+    wait.release();
 
     auto* check = new BackgroundCheck(main);
     QObject::connect(check, &BackgroundCheck::damaged, main,
@@ -98,6 +99,11 @@ int checkProgram()
 {
     MessageService::startRecording();
     mdimain* main = startProgram(0);
+    // The look through the file for damage is waited for: what it finds is
+    // told like every other message.
+    if (main)
+        if (auto* check = main->findChild<BackgroundCheck*>())
+            check->finish();
     const bool homeShown = main && main->isVisible();
     delete main;
 

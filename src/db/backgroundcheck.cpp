@@ -1,6 +1,7 @@
 #include "backgroundcheck.h"
 
 #include "database.h"
+#include "dberror.h"
 
 BackgroundCheck::BackgroundCheck(QObject* parent) : QObject(parent), m_task(this) {}
 
@@ -30,7 +31,9 @@ void BackgroundCheck::start()
             return out;
         },
         [this](const Outcome& out) {
-            if (!out.sound)
+            // A file another program holds could not be looked through: that
+            // is no damage, and the windows say so when they meet the lock.
+            if (!out.sound && DbError::fileProblemOf(out.problems) == DbError::FileProblem::None)
                 emit damaged(out.path, out.problems);
             emit finished(out.sound);
         },

@@ -82,10 +82,19 @@ void TaskRun::post(std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
-BackgroundTask::BackgroundTask(QObject* parent) : QObject(parent) {}
+namespace {
+// Every task alive; all of them live on the GUI thread.
+QList<BackgroundTask*> g_tasks;
+} // namespace
+
+BackgroundTask::BackgroundTask(QObject* parent) : QObject(parent)
+{
+    g_tasks.append(this);
+}
 
 BackgroundTask::~BackgroundTask()
 {
+    g_tasks.removeOne(this);
     cancel();
     for (const auto& state : std::as_const(m_running)) {
         state->cancel();
@@ -151,6 +160,18 @@ qint64 BackgroundTask::progress(qint64* total) const
     if (total)
         *total = m_current ? m_current->total.load() : 0;
     return m_current ? m_current->done.load() : 0;
+}
+
+void BackgroundTask::stopAll()
+{
+    for (BackgroundTask* task : std::as_const(g_tasks)) {
+        task->cancel();
+        for (const auto& state : std::as_const(task->m_running))
+            state->cancel();
+    }
+    for (BackgroundTask* task : std::as_const(g_tasks))
+        for (const auto& state : std::as_const(task->m_running))
+            state->thread->wait();
 }
 
 bool BackgroundTask::finishNow()

@@ -105,6 +105,10 @@ public:
     // now, before returning. False when no run is current.
     bool finishNow();
 
+    // Cancels every task's run and waits for their threads: nothing reads the
+    // herd any more (Database::close() calls it before it lets go).
+    static void stopAll();
+
 signals:
     // After a run delivered its result (done() has returned).
     void delivered();

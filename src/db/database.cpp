@@ -1,4 +1,5 @@
 #include "database.h"
+#include "backgroundtask.h"
 #include "dberror.h"
 #include "schema.h"
 #include "sidefiles.h"
@@ -50,24 +51,17 @@ QString busyOption()
     return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout.load());
 }
 
-// SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
+// Another connection holds the file.
 bool isBusy(const QSqlError& e)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == 5 || code == 6);
-}
-
-QString engineWords(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return DbError::fileProblem(e) == DbError::FileProblem::Locked;
 }
 
 Database::Result inUse(const QString& path, const QSqlError& e)
 {
     return failure(QStringLiteral("The herd file %1 is in use by another program (%2).\n\n"
                                   "Close that program, then choose Retry; or choose Quit.")
-                       .arg(QDir::toNativeSeparators(path), engineWords(e)),
+                       .arg(QDir::toNativeSeparators(path), DbError::engineWords(e)),
                    Database::Problem::Locked);
 }
 
@@ -97,8 +91,8 @@ template <typename Fn> Database::Result withReadOnly(const QString& path, Fn fn)
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;") + busyOption());
         if (!db.open())
-            result = failure(notRanchly(
-                path, QStringLiteral("it cannot be opened (%1)").arg(engineWords(db.lastError()))));
+            result = failure(notRanchly(path, QStringLiteral("it cannot be opened (%1)")
+                                                  .arg(DbError::engineWords(db.lastError()))));
         else
             result = fn(db);
         db.close();
@@ -139,18 +133,16 @@ Database::Result recoverJournal(const QString& path)
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
                 const QSqlError e = q.lastError();
-                bool ok = false;
-                const int code = e.nativeErrorCode().toInt(&ok) & 0xff;
                 if (isBusy(e))
                     result = inUse(path, e);
-                else if (ok && code == 8) // SQLITE_READONLY
+                else if (DbError::fileProblem(e) == DbError::FileProblem::ReadOnly)
                     result = failure(
                         QStringLiteral(
                             "The herd file %1 holds a change that was cut off when a program "
                             "stopped, and it cannot be put right because the file cannot be "
                             "written to (%2).\n\nMake the file and its folder writable, then "
                             "start Ranchly again. Nothing was written to it.")
-                            .arg(QDir::toNativeSeparators(path), engineWords(e)));
+                            .arg(QDir::toNativeSeparators(path), DbError::engineWords(e)));
                 // Anything else: the check that follows reports it.
             }
             q.finish();
@@ -220,8 +212,9 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return failure(QStringLiteral("The database %1 cannot be read: %2.")
-                           .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+        return failure(
+            QStringLiteral("The database %1 cannot be read: %2.")
+                .arg(QDir::toNativeSeparators(path), DbError::engineWords(q.lastError())));
     const int version = q.value(0).toInt();
     q.finish();
     if (version >= Database::SchemaVersion)
@@ -235,7 +228,8 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
         return succeeded();
-    const QString why = q.lastError().isValid() ? q.lastError().text() : db.lastError().text();
+    const QString why = q.lastError().isValid() ? DbError::engineWords(q.lastError())
+                                                : DbError::engineWords(db.lastError());
     db.rollback();
     return failure(QStringLiteral("The database %1 cannot be brought up to this version of "
                                   "Ranchly: %2.\n\nNothing in it was changed.")
@@ -291,8 +285,18 @@ Database::Result Database::inspect(const QString& path)
             const QSqlError e = q.lastError();
             if (isBusy(e))
                 return inUse(path, e);
-            return failure(
-                notRanchly(path, QStringLiteral("the file is damaged (%1)").arg(engineWords(e))));
+            // A journal beside the file must be played back before it can be
+            // read, which a look that writes nothing cannot do: no damage.
+            const QString journal = path + QStringLiteral("-journal");
+            if (DbError::fileProblem(e) == DbError::FileProblem::ReadOnly &&
+                QFileInfo::exists(journal))
+                return failure(
+                    QStringLiteral("The file %1 cannot be used as it is: a change to it "
+                                   "was cut off, and its journal %2 is still beside "
+                                   "it.\n\nNothing was written to it.")
+                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(journal)));
+            return failure(notRanchly(
+                path, QStringLiteral("the file is damaged (%1)").arg(DbError::engineWords(e))));
         };
         if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
             return unreadable();
@@ -337,8 +341,9 @@ Database::Result Database::create(const QString& path)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(temp);
         if (!db.open()) {
-            result = failure(QStringLiteral("The database %1 cannot be created: %2.")
-                                 .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+            result = failure(
+                QStringLiteral("The database %1 cannot be created: %2.")
+                    .arg(QDir::toNativeSeparators(path), DbError::engineWords(db.lastError())));
         } else {
             QSqlQuery q(db);
             QStringList statements;
@@ -349,15 +354,16 @@ Database::Result Database::create(const QString& path)
             statements += Schema::createStatements();
             for (const QString& sql : statements) {
                 if (!q.exec(sql)) {
-                    result =
-                        failure(QStringLiteral("The database %1 cannot be created: %2.")
-                                    .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+                    result = failure(QStringLiteral("The database %1 cannot be created: %2.")
+                                         .arg(QDir::toNativeSeparators(path),
+                                              DbError::engineWords(q.lastError())));
                     break;
                 }
             }
             if (result.ok && !db.commit())
-                result = failure(QStringLiteral("The database %1 cannot be created: %2.")
-                                     .arg(QDir::toNativeSeparators(path), db.lastError().text()));
+                result = failure(
+                    QStringLiteral("The database %1 cannot be created: %2.")
+                        .arg(QDir::toNativeSeparators(path), DbError::engineWords(db.lastError())));
             if (!result.ok)
                 db.rollback();
             db.close();
@@ -425,7 +431,7 @@ Database::Result Database::openFile(const QString& path)
     db.setDatabaseName(path);
     db.setConnectOptions(busyOption());
     if (!db.open()) {
-        const QString err = engineWords(db.lastError());
+        const QString err = DbError::engineWords(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
         close();
@@ -562,6 +568,8 @@ ReadConnection Database::openReader(ReadConnection::Api api)
 
 void Database::close()
 {
+    // Nothing may read the herd while it is let go (and perhaps replaced).
+    BackgroundTask::stopAll();
     if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);

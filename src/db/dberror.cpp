@@ -1,59 +1,133 @@
 #include "dberror.h"
 
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
 namespace DbError {
 
-FileProblem fileProblem(const QSqlError& error)
+namespace {
+
+QString errstr(int code)
 {
-    bool ok = false;
-    // The SQLite driver gives the engine's result code; the low byte is the primary code.
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    if (!ok)
-        return FileProblem::None;
-    switch (code) {
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
+    return QString::fromUtf8(sqlite3_errstr(code));
+}
+
+} // namespace
+
+QString engineWords(const QSqlError& error)
+{
+    const QString words = error.databaseText().trimmed();
+    return words.isEmpty() ? error.text().trimmed() : words;
+}
+
+QString engineWords(const QSqlQuery& query)
+{
+    return engineWords(query.lastError());
+}
+
+QString engineWords(sqlite3* handle)
+{
+    return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : errstr(SQLITE_NOMEM);
+}
+
+FileProblem fileProblemOfCode(int resultCode)
+{
+    switch (resultCode & 0xff) { // the primary code
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return FileProblem::Locked;
-    case 8: // SQLITE_READONLY
+    case SQLITE_READONLY:
         return FileProblem::ReadOnly;
-    case 13: // SQLITE_FULL
+    case SQLITE_FULL:
         return FileProblem::Full;
-    case 10: // SQLITE_IOERR
-    case 14: // SQLITE_CANTOPEN (the journal cannot be made)
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN: // the journal or the file cannot be opened
         return FileProblem::DiskError;
     default:
         return FileProblem::None;
     }
 }
 
-QString engineWords(const QSqlError& error)
+FileProblem fileProblem(const QSqlError& error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    bool ok = false;
+    // The SQLite driver gives the engine's (extended) result code.
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? fileProblemOfCode(code) : fileProblemOf(engineWords(error));
 }
 
-QString fileProblemText(FileProblem problem, const QString& words)
+FileProblem fileProblemOf(const QString& words)
+{
+    for (const int code :
+         {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_READONLY, SQLITE_FULL, SQLITE_IOERR, SQLITE_CANTOPEN})
+        if (words.contains(errstr(code)))
+            return fileProblemOfCode(code);
+    return FileProblem::None;
+}
+
+QString fileProblemCause(FileProblem problem, const QString& words)
 {
     switch (problem) {
     case FileProblem::None:
         break;
     case FileProblem::Locked:
-        return QStringLiteral(
-                   "The herd file is in use by another program (%1). Close that program and try "
-                   "again.")
-            .arg(words);
+        return QStringLiteral("The herd file is in use by another program (%1).").arg(words);
     case FileProblem::ReadOnly:
-        return QStringLiteral("The herd file is read-only (%1), so changes cannot be saved.")
-            .arg(words);
+        return QStringLiteral("The herd file is read-only (%1).").arg(words);
     case FileProblem::Full:
-        return QStringLiteral(
-                   "The disk that holds the herd file is full (%1). Make room on it and try again.")
-            .arg(words);
+        return QStringLiteral("The disk that holds the herd file is full (%1).").arg(words);
     case FileProblem::DiskError:
-        return QStringLiteral("The herd file could not be written (%1). Check that the disk and "
-                              "the herd's folder can be written to, or restore the herd from a "
-                              "backup.")
-            .arg(words);
+        return QStringLiteral("The herd file could not be written (%1).").arg(words);
     }
     return {};
+}
+
+QString fileProblemText(FileProblem problem, const QString& words)
+{
+    const QString cause = fileProblemCause(problem, words);
+    switch (problem) {
+    case FileProblem::None:
+        break;
+    case FileProblem::Locked:
+        return cause + QStringLiteral(" Close that program and try again.");
+    case FileProblem::ReadOnly:
+        return cause.chopped(1) + QStringLiteral(", so changes cannot be saved.");
+    case FileProblem::Full:
+        return cause + QStringLiteral(" Make room on it and try again.");
+    case FileProblem::DiskError:
+        return cause + QStringLiteral(" Check that the disk and the herd's folder can be written "
+                                      "to, or restore the herd from a backup.");
+    }
+    return {};
+}
+
+QString readFailedText(const QString& words)
+{
+    const QString w = words.trimmed();
+    switch (fileProblemOf(w)) {
+    case FileProblem::Locked:
+    case FileProblem::Full:
+        return fileProblemText(fileProblemOf(w), w);
+    case FileProblem::DiskError:
+        return QStringLiteral("The herd file could not be read (%1). Check the disk, or restore "
+                              "the herd from a backup.")
+            .arg(w);
+    case FileProblem::ReadOnly:
+    case FileProblem::None:
+        break;
+    }
+    return QStringLiteral("The herd file could not be read: %1\n\nCheck the disk and the file, "
+                          "or restore the herd from a backup.")
+        .arg(w);
+}
+
+QString failedText(const QString& whatFailed, const QString& words)
+{
+    const FileProblem problem = fileProblemOf(words);
+    if (problem == FileProblem::None)
+        return QStringLiteral("%1: %2").arg(whatFailed, words);
+    return QStringLiteral("%1.\n\n%2").arg(whatFailed, fileProblemText(problem, words));
 }
 
 } // namespace DbError

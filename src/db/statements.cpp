@@ -1,6 +1,7 @@
 #include "statements.h"
 
 #include "database.h"
+#include "dberror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,22 +30,17 @@ bool fail(QString* error, const QString& text)
 
 } // namespace
 
-QString engineWords(const QSqlError& error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
-
 bool readRows(const QString& sql, const QVariantList& binds, const RowSink& sink, QString* error,
               const QStringList& fields, QSqlDatabase db)
 {
     QSqlQuery q(orProgram(db));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     const QSqlRecord record = q.record();
     QList<int> source;
     if (fields.isEmpty()) {
@@ -63,7 +59,7 @@ bool readRows(const QString& sql, const QVariantList& binds, const RowSink& sink
     }
     // A read that stops on a damaged page ends like the last row: ask.
     if (q.lastError().isValid())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     return true;
 }
 
@@ -78,11 +74,11 @@ bool execSql(const QString& sql, const QVariantList& bindValues, QString* error,
 {
     QSqlQuery q(orProgram(db));
     if (!q.prepare(sql))
-        return fail(error, q.lastError().text());
+        return fail(error, DbError::engineWords(q.lastError()));
     for (const QVariant& v : bindValues)
         q.addBindValue(v);
     if (!q.exec())
-        return fail(error, q.lastError().text());
+        return fail(error, DbError::engineWords(q.lastError()));
     return true;
 }
 
@@ -91,10 +87,10 @@ bool writeParameter(const QString& table, const QString& field, const QVariant& 
 {
     QSqlQuery q(orProgram(db));
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoted(table), quoted(field))))
-        return fail(error, q.lastError().text());
+        return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(value);
     if (!q.exec())
-        return fail(error, q.lastError().text());
+        return fail(error, DbError::engineWords(q.lastError()));
     if (q.numRowsAffected() == 0)
         return fail(error, QStringLiteral("The parameter table %1 has no row.").arg(table));
     return true;

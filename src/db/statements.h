@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dberror.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -11,10 +13,6 @@ class QSqlError;
 // Running statements for the core functions: rows handed over one by one,
 // single writes, the one-row parameter tables, transactions. Windows and
 // widgets never see a statement; they get the rows a core function reads.
-
-// The engine's own words for a failure, without the driver's addition
-// ("Unable to fetch row" and the like).
-QString engineWords(const QSqlError& error);
 
 // Receives the rows of a read, in order, values in column order.
 using RowSink = std::function<void(const QVariantList&)>;
@@ -42,13 +40,15 @@ bool execSql(const QString& sql, const QVariantList& bindValues = {}, QString* e
 bool writeParameter(const QString& table, const QString& field, const QVariant& value,
                     QString* error = nullptr, QSqlDatabase db = QSqlDatabase());
 
-// Runs fn inside one transaction: all of it is stored or none of it.
-// fn returns false (and sets *error) to roll back.
+// The one way to run a batch: fn inside one transaction, all of it stored or
+// none of it. fn returns false (and sets *error) to roll back; a transaction
+// that cannot begin or be stored gives the engine's words in *error, so a
+// lock or a full disk is told as such (DbError::fileProblemOf).
 template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error = nullptr)
 {
     if (!db.transaction()) {
         if (error)
-            *error = QStringLiteral("the database could not start a transaction");
+            *error = DbError::engineWords(db.lastError());
         return false;
     }
     if (!fn()) {
@@ -56,9 +56,9 @@ template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error
         return false;
     }
     if (!db.commit()) {
-        db.rollback();
         if (error)
-            *error = QStringLiteral("the database could not store the changes");
+            *error = DbError::engineWords(db.lastError());
+        db.rollback();
         return false;
     }
     return true;

@@ -36,7 +36,8 @@ void EventListModel::setRows(std::shared_ptr<const EventListing::Rows> rows)
             ++m_tickedCount;
         }
     }
-    emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
 }
 
 void EventListModel::setHeadRows(std::shared_ptr<const EventListing::Rows> rows)

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/money.h"
 #include "events/core/costsharing.h"
 #include "events/core/eventedits.h"
@@ -852,8 +853,9 @@ void frmEditEvents::Delete()
     QString error;
     const QSet<qint64> stored = EventEdits::stillStored(ticked, &error);
     if (!error.isEmpty()) {
-        MessageService::inform(QStringLiteral("The events were not deleted: %1").arg(error),
-                               Ranchly, MessageService::Critical, this);
+        MessageService::inform(
+            DbError::failedText(QStringLiteral("The events were not deleted"), error), Ranchly,
+            MessageService::Critical, this);
         return;
     }
     QList<qint64> confirmed;
@@ -895,8 +897,8 @@ void frmEditEvents::Delete()
         wait.release();
         if (!outcome.ok) {
             MessageService::inform(
-                QStringLiteral("The events were not deleted: %1").arg(outcome.error), Ranchly,
-                MessageService::Critical, this);
+                DbError::failedText(QStringLiteral("The events were not deleted"), outcome.error),
+                Ranchly, MessageService::Critical, this);
             return;
         }
     }

@@ -4,11 +4,13 @@
 #include "core/weaning.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 #include "workparts.h"
 
 #include <QComboBox>
@@ -148,12 +150,8 @@ frmWeanCattle::frmWeanCattle(QWidget* parent)
 
 void frmWeanCattle::loadLocations()
 {
-    QString error;
-    const HerdWork::Choices locations = HerdWork::locations(&error);
     const QSignalBlocker quiet(m_dcPasture);
-    fillLookupCombo(m_dcPasture, locations);
-    if (!error.isEmpty())
-        MessageService::readFailed(error, this);
+    fillLookupCombo(m_dcPasture, HerdWork::locations());
 }
 
 void frmWeanCattle::locationChosen(int index)
@@ -223,7 +221,7 @@ void frmWeanCattle::apply()
 
 bool frmWeanCattle::writeBatch()
 {
-    WorkParts::WaitCursor wait;
+    WaitCursor wait;
     const QList<qint64> ticked = m_list->tickedKeys();
     if (ticked.isEmpty()) {
         wait.release();
@@ -256,8 +254,14 @@ bool frmWeanCattle::writeBatch()
         } else {
             who = QStringLiteral("The calves could not be stored: ");
         }
-        MessageService::inform(FailureText + QStringLiteral("\n\n") + who + out.error +
-                                   QStringLiteral(". Nothing was saved."),
+        // A lock or a full disk is the whole file's, not the calf's; the
+        // message already says to try again.
+        const DbError::FileProblem file = DbError::fileProblemOf(out.error);
+        const QString why = file != DbError::FileProblem::None
+                                ? DbError::fileProblemCause(file, out.error) + QLatin1Char(' ')
+                                : who + out.error + QStringLiteral(". ");
+        MessageService::inform(FailureText + QStringLiteral("\n\n") + why +
+                                   QStringLiteral("Nothing was saved."),
                                QStringLiteral("Ranchly"), MessageService::NoIcon, this);
         return false;
     }

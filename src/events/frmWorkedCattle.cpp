@@ -4,6 +4,7 @@
 #include "core/herdwork.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/enterchain.h"
@@ -12,6 +13,7 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/waitcursor.h"
 #include "workparts.h"
 
 #include <QButtonGroup>
@@ -210,24 +212,16 @@ frmWorkedCattle::frmWorkedCattle(QWidget* parent)
 
 void frmWorkedCattle::loadLocations()
 {
-    QString error;
-    const HerdWork::Choices locations = HerdWork::locations(&error);
     const QSignalBlocker quiet(m_dcPasture);
-    fillLookupCombo(m_dcPasture, locations);
-    if (!error.isEmpty())
-        MessageService::readFailed(error, this);
+    fillLookupCombo(m_dcPasture, HerdWork::locations());
 }
 
 void frmWorkedCattle::loadEventTypes()
 {
     const qint64 chosen = m_dcEvent->currentIndex() < 0 ? 0 : m_dcEvent->currentData().toLongLong();
-    QString error;
-    const HerdWork::Choices types = HerdWork::eventTypes(&error);
-    fillLookupCombo(m_dcEvent, types);
+    fillLookupCombo(m_dcEvent, HerdWork::eventTypes());
     // The event chosen stays chosen.
     WorkParts::chooseId(m_dcEvent, chosen);
-    if (!error.isEmpty())
-        MessageService::readFailed(error, this);
 }
 
 void frmWorkedCattle::locationChosen(int index)
@@ -344,7 +338,7 @@ void frmWorkedCattle::apply()
 
 bool frmWorkedCattle::writeBatch()
 {
-    WorkParts::WaitCursor wait;
+    WaitCursor wait;
     m_dcEvent->setEnabled(false);
     const QList<qint64> ticked = m_list->tickedKeys();
     if (ticked.isEmpty()) {
@@ -387,7 +381,14 @@ bool frmWorkedCattle::writeBatch()
         } else {
             who = QStringLiteral("The events could not be stored: ");
         }
-        showFailure(who + out.error + QStringLiteral(". Nothing was saved."));
+        // A lock or a full disk is the whole file's, not the animal's; the
+        // message already says to try again.
+        const DbError::FileProblem file = DbError::fileProblemOf(out.error);
+        if (file != DbError::FileProblem::None)
+            showFailure(DbError::fileProblemCause(file, out.error) +
+                        QStringLiteral(" Nothing was saved."));
+        else
+            showFailure(who + out.error + QStringLiteral(". Nothing was saved."));
         return false;
     }
 

@@ -15,22 +15,4 @@ void chooseId(QComboBox* box, qint64 id)
     box->setCurrentIndex(id == 0 ? -1 : box->findData(id));
 }
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    release();
-}
-
-void WaitCursor::release()
-{
-    if (!m_active)
-        return;
-    m_active = false;
-    QApplication::restoreOverrideCursor();
-}
-
 } // namespace WorkParts

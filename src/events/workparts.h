@@ -22,17 +22,4 @@ using HerdListParts::tabChain;
 // Chooses the entry with this id again after a box was refilled; none when it is gone.
 void chooseId(QComboBox* box, qint64 id);
 
-// The hourglass for as long as it lives; release() gives the pointer back early.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    void release();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = true;
-};
-
 } // namespace WorkParts

@@ -39,15 +39,6 @@ QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcom
         .arg(pastVerb, where);
 }
 
-WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 bool takeChosenLocation(const QComboBox* box, int index, QString* name, qint64* id)
 {
     if (index < 0 || box->currentText().isEmpty())

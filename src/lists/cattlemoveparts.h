@@ -31,13 +31,4 @@ bool takeChosenLocation(const QComboBox* box, int index, QString* name, qint64* 
 QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcome,
                      const CheckedCattleList* list);
 
-// The hourglass while a batch is written.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace CattleMoveParts

@@ -2,6 +2,7 @@
 
 #include "db/appcontext.h"
 #include "register/frmAllInfo.h"
+#include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"

@@ -3,12 +3,14 @@
 #include "cattlemoveparts.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
+#include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/focuscolour.h"
 #include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -138,7 +140,7 @@ void frmRelocateCattle::relocate()
 
     QString failure;
     {
-        const CattleMoveParts::WaitCursor wait;
+        const WaitCursor wait;
         m_dcPasture->setEnabled(false);
         const CattleMoves::Outcome out =
             CattleMoves::relocate(ticked, m_dcPasture->currentData().toLongLong());

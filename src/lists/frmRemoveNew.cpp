@@ -4,6 +4,7 @@
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/datebox.h"
@@ -13,6 +14,7 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -220,7 +222,7 @@ void frmRemoveNew::apply()
 
     QString failure;
     {
-        const CattleMoveParts::WaitCursor wait;
+        const WaitCursor wait;
         m_cmbPasture->setEnabled(false);
         const CattleMoves::Outcome out = CattleMoves::remove(ticked, order);
         // A batch that failed was rolled back: the list still shows what is

@@ -1,6 +1,7 @@
 #include "progressrun.h"
 
 #include "db/backgroundtask.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +49,7 @@ void run(QWidget* parent, const QString& label, bool cancellable, const Job& job
     });
     dialog.hide();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     QEventLoop loop;
     BackgroundTask task;
     bool finished = false;
@@ -80,7 +81,6 @@ void run(QWidget* parent, const QString& label, bool cancellable, const Job& job
         loop.exec();
     tick.stop();
     dialog.hide();
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace ProgressRun

@@ -2,9 +2,11 @@
 
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "frmAddDam.h"
 #include "frmAddSire.h"
 #include "register/core/animalregister.h"
+#include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
 #include "widgets/elidedlabel.h"
@@ -326,9 +328,9 @@ void frmAddBorn::save()
     QString error;
     if (!AnimalRegister::add(animal, nullptr, &error)) {
         // Saying "Saved Animal" here would report a lost animal as stored.
-        MessageService::inform(QStringLiteral("The animal was not saved: %1").arg(error),
-                               QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical,
-                               this);
+        MessageService::inform(
+            DbError::failedText(QStringLiteral("The animal was not saved"), error),
+            QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical, this);
         return;
     }
 

@@ -2,9 +2,11 @@
 
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/money.h"
 #include "register/frmAddDam.h"
 #include "register/frmAddSire.h"
+#include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
 #include "widgets/enterchain.h"
@@ -620,8 +622,9 @@ void frmAllInfo::save()
         return;
     case AnimalDetail::Outcome::Failed:
         // Nothing was written; the entries stay for the user to correct or cancel.
-        MessageService::show(QStringLiteral("The changes were not saved: %1").arg(error),
-                             DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(
+            DbError::failedText(QStringLiteral("The changes were not saved"), error), DetailTitle,
+            QMessageBox::Ok, MessageService::Warning, this);
         return;
     }
 }
@@ -663,8 +666,9 @@ void frmAllInfo::deleteAnimal()
                              MessageService::NoIcon, this);
         return;
     case AnimalDetail::Outcome::Failed:
-        MessageService::show(QStringLiteral("The animal was not deleted: %1").arg(error),
-                             DeleteTitle, QMessageBox::Ok, MessageService::Warning, this);
+        MessageService::show(
+            DbError::failedText(QStringLiteral("The animal was not deleted"), error), DeleteTitle,
+            QMessageBox::Ok, MessageService::Warning, this);
         return;
     }
 }

@@ -12,6 +12,7 @@
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 #include "widgets/windowopener.h"
 
 #include <QApplication>
@@ -289,18 +290,16 @@ void frmanimaldetailselect::sortByHeading(int column)
             header()->setStyle(c, FilterHeader::Reset);
     const bool descending = header()->style(column) == FilterHeader::Ascending;
     header()->setStyle(column, descending ? FilterHeader::Descending : FilterHeader::Ascending);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_model->sortBy(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_grid->openGroups();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmanimaldetailselect::groupingChanged(const QList<int>& columns)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     m_model->setGroupColumns(columns);
     m_grid->openGroups();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmanimaldetailselect::movingToggled(bool on)
@@ -373,9 +372,8 @@ void frmanimaldetailselect::printGrid()
     preview.setObjectName(QStringLiteral("printPreview"));
     preview.setWindowTitle(QStringLiteral("Print Preview"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         print.print(p);
-        QApplication::restoreOverrideCursor();
     });
     // "Page n of N" on the preview's tool bar.
     auto* pages = new QLabel(&preview);
@@ -413,10 +411,10 @@ void frmanimaldetailselect::exportRows(bool html)
         m_check1->isChecked() ? m_grid->selectedRows() : m_model->shownRows();
     const QString path =
         QDir(folder).filePath(html ? GridExport::HtmlFileName : GridExport::CsvFileName);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     const bool ok = html ? GridExport::writeHtml(path, *rows, chosen, shownColumns(), &error)
                          : GridExport::writeCsv(path, *rows, chosen, shownColumns(), &error);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     if (!ok) {
         MessageService::inform(error, QStringLiteral("Ranchly"), MessageService::Warning, this);
         return;

@@ -1,9 +1,11 @@
 #include "reportlauncher.h"
 
 #include "db/appcontext.h"
+#include "db/dberror.h"
 #include "reportpreview.h"
 #include "reports/core/reportfiles.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 #include "widgets/windowopener.h"
 
 #include <QApplication>
@@ -18,22 +20,24 @@ QString locate(const QString& relativeFile)
 
 bool run(const QString& relativeFile, const QString& windowTitle, QWidget* parent)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     const QString path = locate(relativeFile);
     const Report::Loaded loaded = Report::load(path);
     bool shown = false;
     if (!loaded.ok) {
-        QApplication::restoreOverrideCursor();
+        wait.release();
         MessageService::inform(loaded.error, QStringLiteral("Ranchly - %1").arg(windowTitle),
                                MessageService::Critical, parent);
     } else {
         ReportPreview preview(loaded.definition, windowTitle, parent);
         QString error;
         const bool started = preview.start(&error);
-        QApplication::restoreOverrideCursor();
+        wait.release();
         if (!started) {
-            MessageService::inform(QStringLiteral("The report file %1 could not be run: %2")
-                                       .arg(QFileInfo(path).fileName(), error),
+            MessageService::inform(DbError::failedText(QStringLiteral("The report file %1 could "
+                                                                      "not be run")
+                                                           .arg(QFileInfo(path).fileName()),
+                                                       error),
                                    QStringLiteral("Ranchly - %1").arg(windowTitle),
                                    MessageService::Critical, parent);
         } else {
@@ -41,10 +45,10 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
             WindowOpener::exec(&preview);
         }
     }
-    AppContext::instance().notifier().herdChanged();
-    // Whatever pointer was pushed on the way, the arrow is back.
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    // A report that ran reloads the home screen; one refused (a lock, say)
+    // changed nothing, and a reload would only meet the same refusal.
+    if (shown)
+        AppContext::instance().notifier().herdChanged();
     return shown;
 }
 

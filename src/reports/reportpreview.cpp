@@ -4,6 +4,7 @@
 #include "reports/core/reportcsv.h"
 #include "widgets/filedialogservice.h"
 #include "widgets/messageservice.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,9 +139,9 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     connect(m_prev, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_last, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         waitForCount();
-        QApplication::restoreOverrideCursor();
+        wait.release();
         showPage(pageCount() - 1);
     });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,

@@ -1,5 +1,6 @@
 #include "lookupeditor.h"
 
+#include "db/dberror.h"
 #include "widgets/centre.h"
 #include "widgets/focuscolour.h"
 #include "widgets/limitedtext.h"
@@ -264,8 +265,9 @@ void LookupEditor::save()
             ? Lookups::add(m_table, m_name->text(), descText(), nullptr, &error)
             : Lookups::change(m_table, m_rows[m_current].id, m_name->text(), descText(), &error);
     if (!saved) {
-        MessageService::inform(QStringLiteral("The record could not be saved: %1").arg(error),
-                               UpdateTitle, MessageService::Warning, this);
+        MessageService::inform(
+            DbError::failedText(QStringLiteral("The record could not be saved"), error),
+            UpdateTitle, MessageService::Warning, this);
         return; // the typed text stays for another try
     }
     MessageService::inform(QStringLiteral("Record Updated"), UpdateTitle, MessageService::NoIcon,
@@ -293,13 +295,14 @@ void LookupEditor::remove()
                                        MessageService::NoIcon, this);
             else
                 MessageService::inform(
-                    QStringLiteral("The record could not be deleted: %1").arg(error), UpdateTitle,
-                    MessageService::Warning, this);
+                    DbError::failedText(QStringLiteral("The record could not be deleted"), error),
+                    UpdateTitle, MessageService::Warning, this);
             break;
         case InUse::Failed:
             // Without an answer to "in use?" nothing is deleted.
-            MessageService::inform(QStringLiteral("The record could not be deleted: %1").arg(error),
-                                   UpdateTitle, MessageService::Warning, this);
+            MessageService::inform(
+                DbError::failedText(QStringLiteral("The record could not be deleted"), error),
+                UpdateTitle, MessageService::Warning, this);
             break;
         }
         reload(m_current);

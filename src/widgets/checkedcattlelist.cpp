@@ -20,21 +20,8 @@ QByteArray cellText(const QVariant& value, const ListColumn& column)
     if (value.isNull() || !value.isValid())
         return {};
     switch (column.kind) {
-    case ListColumn::Date: {
-        const QByteArray iso = value.toString().toLatin1();
-        // The common case without a QDate round trip: "yyyy-MM-dd" -> "MM/dd/yyyy".
-        if (iso.size() == 10 && iso[4] == '-' && iso[7] == '-') {
-            QByteArray out(10, '/');
-            out[0] = iso[5];
-            out[1] = iso[6];
-            out[3] = iso[8];
-            out[4] = iso[9];
-            for (int i = 0; i < 4; ++i)
-                out[6 + i] = iso[i];
-            return out;
-        }
-        return DateForm::displayFromStored(value).toUtf8();
-    }
+    case ListColumn::Date:
+        return DateForm::displayUtf8FromStored(value.toString().toLatin1());
     case ListColumn::Number: {
         bool ok = false;
         const double d = value.toDouble(&ok);
@@ -64,6 +51,7 @@ CheckedListModel::CheckedListModel(QObject* parent) : QAbstractTableModel(parent
 
 void CheckedListModel::setColumns(const QList<ListColumn>& columns)
 {
+    m_fill.reset();
     beginResetModel();
     m_columns = columns;
     m_blocks.assign(size_t(columns.size()), Block());
@@ -90,13 +78,20 @@ void CheckedListModel::clear()
     m_keys.clear();
     m_ticks.clear();
     m_order.clear();
+    endResetModel();
+    // Rows appended from here on wait beside the model until finishFill().
+    m_fill = std::make_unique<Fill>();
+    m_fill->blocks.assign(m_blocks.size(), Block());
 }
 
 void CheckedListModel::appendRow(const QVariantList& values)
 {
-    const size_t row = m_keys.size();
+    if (!m_fill)
+        clear();
+    Fill& f = *m_fill;
+    const size_t row = f.keys.size();
     for (int c = 0; c < m_columns.size(); ++c) {
-        Block& b = m_blocks[size_t(c)];
+        Block& b = f.blocks[size_t(c)];
         if (c < values.size())
             b.text.append(cellText(values[c], m_columns[c]));
         b.ends.push_back(quint32(b.text.size()));
@@ -108,11 +103,18 @@ void CheckedListModel::appendRow(const QVariantList& values)
         if (!ok)
             key = -1;
     }
-    m_keys.push_back(key);
+    f.keys.push_back(key);
 }
 
 void CheckedListModel::finishFill()
 {
+    if (!m_fill)
+        clear();
+    // The new rows take the old ones' place in one reset.
+    beginResetModel();
+    m_blocks = std::move(m_fill->blocks);
+    m_keys = std::move(m_fill->keys);
+    m_fill.reset();
     m_ticks.assign(m_keys.size(), 0);
     m_order.resize(m_keys.size());
     std::iota(m_order.begin(), m_order.end(), 0);

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -38,7 +39,9 @@ public:
     void setKeyColumn(int column) { m_keyColumn = column; }
     int keyColumn() const { return m_keyColumn; }
 
-    // Filling: clear(), then appendRow() per record, then finishFill().
+    // Filling: clear() (the list empties at once), then appendRow() per
+    // record, then finishFill() shows them all; each resets the model within
+    // the one call.
     void clear();
     void appendRow(const QVariantList& values); // stored values, one per column
     void finishFill();
@@ -85,6 +88,12 @@ private:
     std::vector<qint64> m_keys;
     std::vector<quint8> m_ticks;
     std::vector<int> m_order; // display row -> stored row
+    // Rows appended but not yet shown (between clear() and finishFill()).
+    struct Fill {
+        std::vector<Block> blocks;
+        std::vector<qint64> keys;
+    };
+    std::unique_ptr<Fill> m_fill;
     int m_keyColumn = -1;
     qint64 m_markedKey = -999;
     int m_sortColumn = -1;

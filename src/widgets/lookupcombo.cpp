@@ -14,11 +14,3 @@ bool fillLookupCombo(QComboBox* combo, const LookupList& list)
         MessageService::readFailed(list.error, combo->window());
     return list.ok;
 }
-
-void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries)
-{
-    combo->clear();
-    for (const auto& [id, text] : entries)
-        combo->addItem(text, id);
-    combo->setCurrentIndex(-1);
-}

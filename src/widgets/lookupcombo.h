@@ -1,10 +1,9 @@
 #pragma once
 
-#include "setup/core/lookups.h"
+#include "db/lookuplist.h"
 
 #include <QList>
 #include <QString>
-#include <utility>
 
 class QComboBox;
 
@@ -13,6 +12,3 @@ class QComboBox;
 // A list that could not be read leaves the box empty and tells the user so;
 // returns false then.
 bool fillLookupCombo(QComboBox* combo, const LookupList& list);
-
-// The same from entries a core function read: (id, shown text), in order.
-void fillLookupCombo(QComboBox* combo, const QList<std::pair<qint64, QString>>& entries);

@@ -1,5 +1,7 @@
 #include "messageservice.h"
 
+#include "db/dberror.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QQueue>
@@ -8,6 +10,7 @@ namespace {
 bool g_recording = false;
 QQueue<QMessageBox::StandardButton> g_answers;
 QList<MessageService::Shown> g_shown;
+std::function<void(const MessageService::Shown&)> g_unanswered;
 } // namespace
 
 namespace {
@@ -40,9 +43,19 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
         g_shown.append({text, title, buttons, icon});
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
-        if (buttons & QMessageBox::Ok)
-            return QMessageBox::Ok;
-        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
+        // A question needs its answer queued: none is never taken for Yes.
+        const QMessageBox::StandardButtons plain = QMessageBox::Ok | QMessageBox::Cancel;
+        if (buttons & ~plain) {
+            if (g_unanswered)
+                g_unanswered(g_shown.last());
+            for (const QMessageBox::StandardButton safe :
+                 {QMessageBox::Cancel, QMessageBox::No, QMessageBox::NoToAll, QMessageBox::Close,
+                  QMessageBox::Abort})
+                if (buttons & safe)
+                    return safe;
+            return QMessageBox::NoButton;
+        }
+        return (buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
     }
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setText(text);
@@ -77,9 +90,7 @@ void MessageService::inform(const QString& text, const QString& title, Icon icon
 
 QString MessageService::readFailedText(const QString& engineWords)
 {
-    return QStringLiteral("The herd file could not be read: %1\n\nCheck the disk and the file, "
-                          "or restore the herd from a backup.")
-        .arg(engineWords.trimmed());
+    return DbError::readFailedText(engineWords);
 }
 
 void MessageService::readFailed(const QString& engineWords, QWidget* parent)
@@ -117,6 +128,11 @@ QList<MessageService::Shown> MessageService::takeShown()
     QList<Shown> out;
     out.swap(g_shown);
     return out;
+}
+
+void MessageService::setUnansweredHandler(std::function<void(const Shown&)> handler)
+{
+    g_unanswered = std::move(handler);
 }
 
 int MessageService::pendingAnswers()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -28,12 +29,16 @@ public:
                              Icon icon = Warning, QWidget* parent = nullptr);
 
     // A read of the herd file failed: says so with the engine's words and
-    // what to do, so that a failed read never passes for an empty list.
+    // what to do, so that a failed read never passes for an empty list; a
+    // lock is told as a lock (DbError::readFailedText).
     static void readFailed(const QString& engineWords, QWidget* parent = nullptr);
     static QString readFailedText(const QString& engineWords);
 
     // Test side: while recording, no box is shown. Each message takes the next
-    // queued answer, or else OK (or Yes where OK is not offered).
+    // queued answer. Without one, a box of OK (and Cancel) takes OK; a
+    // question (Yes / No, Retry / Quit ...) takes its safe answer (Cancel,
+    // No, Close) and is handed to the unanswered handler, with which the
+    // tests fail the test that asked it.
     struct Shown {
         QString text;
         QString title;
@@ -46,4 +51,5 @@ public:
     static void queueAnswer(QMessageBox::StandardButton answer);
     static QList<Shown> takeShown();
     static int pendingAnswers();
+    static void setUnansweredHandler(std::function<void(const Shown&)> handler);
 };

@@ -213,6 +213,27 @@ private slots:
         QVERIFY(!Database::isOpen());
     }
 
+    // `ranchly --check` waits for the look through the file that follows the
+    // start: a sound herd exits 0, one with a damaged index 1.
+    void checkWaitsForTheLookThroughTheFile()
+    {
+        TestHerd herd;
+        const QString pages = herd.dataFolder() + "/help";
+        QVERIFY(QDir().mkpath(pages));
+        QVERIFY(QFile::copy(RANCHLY_SOURCE_DIR "/help/index.html", pages + "/index.html"));
+        AppContext::instance().setProgramFolder(herd.dataFolder());
+        const qint64 north = herd.addPasture("North");
+        const qint64 angus = herd.addBreed("Angus");
+        for (int i = 0; i < 400; ++i)
+            herd.addAnimal(QString::number(i), 1, angus, north, 0, QString(60, QLatin1Char('x')));
+        Database::close();
+        QCOMPARE(checkProgram(), 0);
+        Database::close();
+        damageTable(herd.databasePath(), "AnimalHeader_Tag");
+        QCOMPARE(checkProgram(), 1);
+        Database::close();
+    }
+
     void startProcedureRefusesAForeignFile()
     {
         TestHerd herd;

@@ -5,6 +5,7 @@
 #include "events/core/eventlisting.h"
 #include "events/eventlistmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using EventListing::Request;
@@ -82,6 +83,8 @@ private slots:
                                    }));
         QVERIFY(head);
         EventListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setHeadRows(head);
         QVERIFY(model.isHead());
         model.setTicked(model.displayRowOfEvent(h.ev2), true);
@@ -101,6 +104,8 @@ private slots:
         QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, &rows,
                                    &error));
         EventListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(std::make_shared<EventListing::Rows>(rows));
         auto row = [&model](int r) {
             QStringList texts;
@@ -145,6 +150,8 @@ private slots:
         QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {},
                                    rows.get(), &error));
         EventListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rows);
         model.setTicked(model.displayRowOfEvent(h.ev1), true);
         model.setTicked(model.displayRowOfEvent(h.ev3), true);

@@ -5,6 +5,7 @@
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,7 +23,11 @@ namespace {
 struct Window {
     frmEditEvents w;
     EventListModel* model;
-    explicit Window() : model(w.listModel())
+    // The list keeps Qt's contract through every fill, sort and reset.
+    QAbstractItemModelTester tester;
+    explicit Window()
+        : model(w.listModel()),
+          tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest)
     {
         w.show();
         QTRY_VERIFY(!w.isBusy());

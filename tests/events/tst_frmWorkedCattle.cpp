@@ -419,6 +419,20 @@ void TestWorkedCattle::failedBatchStoresNothingAndKeepsTicks()
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
     exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    // Another program holding the herd is the whole file's trouble, told as a
+    // lock, never blamed on an animal nor on the database storing nothing.
+    {
+        OtherProgramLock lock(herd.db.databasePath());
+        MessageService::queueAnswer(QMessageBox::Yes);
+        QTest::mouseClick(win.apply, Qt::LeftButton);
+    }
+    QCOMPARE(titledTexts(MessageService::takeShown()),
+             (QStringList{Question, "Ranchly: Event did not save, try again\n\nThe herd file is in "
+                                    "use by another program (database is locked). Nothing was "
+                                    "saved."}));
+    QVERIFY(eventRows().isEmpty());
+
+    MessageService::queueAnswer(QMessageBox::Yes);
     QTest::mouseClick(win.apply, Qt::LeftButton);
     QCOMPARE(titledTexts(MessageService::takeShown()), (QStringList{Question, Complete}));
     QCOMPARE(herd.db

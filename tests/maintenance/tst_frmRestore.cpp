@@ -168,6 +168,7 @@ private slots:
         QTest::newRow("a missing file") << "missing";
         QTest::newRow("an Access 97 file") << "jet3";
         QTest::newRow("a cut-short legacy herd") << "legacyshort";
+        QTest::newRow("a backup with the journal of a change") << "journal";
     }
     void badFilesAreRefusedAndNothingChanges()
     {
@@ -219,6 +220,31 @@ private slots:
                                .arg(Database::SchemaVersion) +
                            Unchanged;
             }
+        } else if (kind == "journal") {
+            // A herd copied with its journal in the middle of a change.
+            const QString source = dir.filePath(QStringLiteral("source.mdb"));
+            QVERIFY(DatabaseFiles::backup(herd.databasePath(), source).ok);
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "crash");
+                c.setDatabaseName(source);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                for (const char* sql :
+                     {"PRAGMA journal_mode=DELETE", "PRAGMA cache_size=2", "BEGIN",
+                      "UPDATE AnimalHeader SET Description = 'changed ' || AnimalId"})
+                    QVERIFY2(q.exec(QLatin1String(sql)), sql);
+                QVERIFY(QFile::copy(source, file));
+                QVERIFY(QFile::copy(source + "-journal", file + "-journal"));
+                QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+                q.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase("crash");
+            expected = QStringLiteral("The file %1 cannot be used as it is: a change to it was "
+                                      "cut off, and its journal %2 is still beside it.\n\n"
+                                      "Nothing was written to it.")
+                           .arg(f, native(file + "-journal")) +
+                       Unchanged;
         } else if (kind == "folder") {
             QVERIFY(QDir(dir.path()).mkdir("candidate.mdb"));
             expected = QStringLiteral("%1 is a folder, not a backup file.").arg(f) + Unchanged;

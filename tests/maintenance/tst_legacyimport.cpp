@@ -218,6 +218,8 @@ private slots:
                                                  "(Jet 4) files");
         QTest::newRow("not Access")
             << fixture("README.md") << QStringLiteral("it is not an Access database");
+        QTest::newRow("missing") << fixture("no-such-herd.mdb")
+                                 << QStringLiteral("it does not exist");
     }
 
     void refusesFilesItCannotBringInWhole()

@@ -131,6 +131,7 @@ void TestAnimalGrid::cellsShowAsTheGridShowsThem()
 {
     Herd h;
     AnimalGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(read(Status::Active));
     model.setFilterTexts(filters({{Tag, "12A"}}));
     QCOMPARE(model.rowCount(), 1);
@@ -183,6 +184,7 @@ void TestAnimalGrid::filterMatchesPrefixesWithoutCase()
     QFETCH(QStringList, expected);
     Herd h;
     AnimalGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(read(Status::All));
     model.setFilterTexts(filter);
     QCOMPARE(sorted(tags(model)), sorted(expected));
@@ -193,6 +195,7 @@ void TestAnimalGrid::headingSortOrdersAndKeepsTheFilter()
 {
     Herd h;
     AnimalGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(read(Status::Active));
     model.sortBy(Tag, Qt::AscendingOrder);
     QCOMPARE(tags(model), (QStringList{"120", "12A", "50%", "a_b", "O'Brien", "x*y"}));
@@ -222,6 +225,7 @@ void TestAnimalGrid::groupsNestInGroupingOrderWithCounts()
 {
     Herd h;
     AnimalGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(read(Status::Active));
     model.setGroupColumns({Location, Type});
 
@@ -263,6 +267,7 @@ void TestAnimalGrid::exportFilesReadBack()
 {
     Herd h;
     AnimalGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setRows(read(Status::Active));
     model.sortBy(Tag, Qt::AscendingOrder);
     const QList<int> columns = {Tag, Description, Location, Id};

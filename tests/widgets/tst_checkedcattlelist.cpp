@@ -6,6 +6,7 @@
 #include "widgets/checkedcattlelist.h"
 #include "widgets/locationprompt.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -73,6 +74,8 @@ private slots:
         TestHerd herd;
         addAnimals(herd);
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         QCOMPARE(fill(list), 5);
         QCOMPARE(list.model()->headerData(Id, Qt::Horizontal).toString(), QString("AnimalID"));
@@ -114,6 +117,8 @@ private slots:
         TestHerd herd;
         addAnimals(herd);
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         fill(list);
 
@@ -154,6 +159,8 @@ private slots:
         TestHerd herd;
         addAnimals(herd);
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         list.resize(600, 300);
         list.show();
@@ -192,6 +199,8 @@ private slots:
     {
         TestHerd herd;
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         QPushButton button(SelectAll::SelectCaption);
 
@@ -226,6 +235,8 @@ private slots:
         TestHerd herd;
         addAnimals(herd);
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         const qint64 id =
             herd.scalar("SELECT AnimalId FROM AnimalHeader WHERE Tag = 'a2'").toLongLong();
@@ -289,6 +300,8 @@ private slots:
         for (int i = 1; i <= 100; ++i)
             herd.addAnimal(QString::number(i), 1, breed, pasture);
         CheckedCattleList list("ListView1");
+        QAbstractItemModelTester tester(list.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         list.setColumns(columns());
         fill(list);
         list.resize(500, list.verticalHeader()->defaultSectionSize() * 10 + 2 * list.frameWidth() +

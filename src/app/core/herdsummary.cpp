@@ -1,5 +1,6 @@
 #include "herdsummary.h"
 
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
@@ -50,7 +51,7 @@ Result count(QSqlDatabase db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(countingSql())) {
-        r.error = engineWords(q.lastError());
+        r.error = DbError::engineWords(q.lastError());
         return r;
     }
     while (q.next()) {
@@ -67,7 +68,7 @@ Result count(QSqlDatabase db)
     }
     // A count that stops on a damaged page would pass for a smaller herd.
     if (q.lastError().isValid()) {
-        r.error = engineWords(q.lastError());
+        r.error = DbError::engineWords(q.lastError());
         r.locations.clear();
         r.herd = Counts();
         return r;

@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
+#include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,25 +17,12 @@ QSqlDatabase connectionOr(QSqlDatabase db)
     return db.isValid() ? db : Database::connection();
 }
 
-QString engineWords(const QSqlError& e)
-{
-    const QString words = e.databaseText().trimmed();
-    return words.isEmpty() ? e.text().trimmed() : words;
-}
-
-// Runs fn inside one transaction; rolls back when it returns false.
-template <typename Fn> Outcome inTransaction(QSqlDatabase db, Fn fn)
+// Runs one pass inside one transaction: all of its rows change, or none.
+template <typename Fn> Outcome inOneTransaction(QSqlDatabase db, Fn fn)
 {
     Outcome out;
-    if (!db.transaction()) {
-        out.ok = false;
-        out.error = engineWords(db.lastError());
-        return out;
-    }
-    if (!fn(out) || !db.commit()) {
-        if (out.error.isEmpty())
-            out.error = engineWords(db.lastError());
-        db.rollback();
+    if (!inTransaction(
+            db, [&] { return fn(out); }, &out.error)) {
         out.ok = false;
         out.done = 0;
         out.missing.clear();
@@ -69,7 +58,7 @@ static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, M
     for (qsizetype start = 0; start < ids.size(); start += Chunk) {
         const int count = int(std::min<qsizetype>(Chunk, ids.size() - start));
         if (!q.prepare(makeSql(marks(count)) + QStringLiteral(" RETURNING EventId"))) {
-            out->error = engineWords(q.lastError());
+            out->error = DbError::engineWords(q.lastError());
             return false;
         }
         int at = 0;
@@ -78,13 +67,13 @@ static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, M
         for (int i = 0; i < count; ++i)
             q.bindValue(at++, ids[start + i]);
         if (!q.exec()) {
-            out->error = engineWords(q.lastError());
+            out->error = DbError::engineWords(q.lastError());
             return false;
         }
         while (q.next())
             touched.insert(q.value(0).toLongLong());
         if (q.lastError().isValid()) {
-            out->error = engineWords(q.lastError());
+            out->error = DbError::engineWords(q.lastError());
             return false;
         }
     }
@@ -103,7 +92,7 @@ bool eventTypes(QList<EventType>* out, QString* error, QSqlDatabase db)
     QSqlQuery q(connectionOr(db));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT EventTypeID, EventType FROM EventTypeTable"))) {
-        *error = engineWords(q.lastError());
+        *error = DbError::engineWords(q.lastError());
         return false;
     }
     while (q.next())
@@ -136,7 +125,7 @@ Outcome change(const QList<qint64>& eventIds, const Changes& changes, QSqlDataba
     }
     const QString assignments =
         sets.isEmpty() ? QStringLiteral("EventId = EventId") : sets.join(QStringLiteral(", "));
-    return inTransaction(db, [&](Outcome& out) {
+    return inOneTransaction(db, [&](Outcome& out) {
         return eachChunk(
             db, eventIds, &out,
             [&](const QString& marks) {
@@ -157,13 +146,13 @@ QSet<qint64> stillStored(const QList<qint64>& eventIds, QString* error, QSqlData
         const qsizetype count = std::min<qsizetype>(Chunk, eventIds.size() - start);
         if (!q.prepare(QStringLiteral("SELECT EventId FROM EventTable WHERE EventId IN (%1)")
                            .arg(marks(int(count))))) {
-            *error = engineWords(q.lastError());
+            *error = DbError::engineWords(q.lastError());
             return {};
         }
         for (qsizetype i = 0; i < count; ++i)
             q.bindValue(int(i), eventIds[start + i]);
         if (!q.exec()) {
-            *error = engineWords(q.lastError());
+            *error = DbError::engineWords(q.lastError());
             return {};
         }
         while (q.next())
@@ -176,7 +165,7 @@ QSet<qint64> stillStored(const QList<qint64>& eventIds, QString* error, QSqlData
 Outcome remove(const QList<qint64>& eventIds, QSqlDatabase db)
 {
     db = connectionOr(db);
-    return inTransaction(db, [&](Outcome& out) {
+    return inOneTransaction(db, [&](Outcome& out) {
         return eachChunk(db, eventIds, &out, [](const QString& marks) {
             return QStringLiteral("DELETE FROM EventTable WHERE EventId IN (%1)").arg(marks);
         });

@@ -2,22 +2,13 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace EventRows {
-
-namespace {
-
-QString reason(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-} // namespace
 
 Outcome add(const NewEvents& events, QSqlDatabase db)
 {
@@ -38,7 +29,7 @@ Outcome add(const NewEvents& events, QSqlDatabase db)
     type.prepare(QStringLiteral("SELECT 1 FROM EventTypeTable WHERE EventTypeID = ?"));
     type.addBindValue(events.eventType);
     if (!type.exec())
-        return fail(reason(type));
+        return fail(DbError::engineWords(type));
     if (!type.next())
         return fail(QStringLiteral("the event chosen is no longer in the list of events"));
     type.finish();
@@ -54,7 +45,7 @@ Outcome add(const NewEvents& events, QSqlDatabase db)
                                   "EventType, EventDate) SELECT ?, ?, ?, ? "
                                   "WHERE EXISTS (SELECT 1 FROM AnimalHeader WHERE AnimalId = ?)");
     if (!insert.prepare(sql))
-        return fail(reason(insert));
+        return fail(DbError::engineWords(insert));
     const QVariant comment = events.comment.isNull() ? QString(QLatin1String("")) : events.comment;
     const QVariant cost = withCost ? events.cost->toStored() : QVariant();
     const QVariant date = DateForm::toStored(events.date);
@@ -75,7 +66,7 @@ Outcome add(const NewEvents& events, QSqlDatabase db)
                 insert.bindValue(i++, date);
                 insert.bindValue(i++, animal);
                 if (!insert.exec()) {
-                    error = reason(insert);
+                    error = DbError::engineWords(insert);
                     return false;
                 }
                 if (insert.numRowsAffected() < 1) {

@@ -1,6 +1,7 @@
 #include "herdwork.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
@@ -10,41 +11,41 @@ namespace HerdWork {
 
 namespace {
 
-QString reason(const QSqlQuery& q)
+LookupList choices(const QString& sql, QSqlDatabase db)
 {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-Choices choices(const QString& sql, QString* error, QSqlDatabase db)
-{
-    Choices out;
+    LookupList out;
     QSqlQuery q(db.isValid() ? db : Database::connection());
     q.setForwardOnly(true);
     if (!q.exec(sql)) {
-        *error = reason(q);
+        out.ok = false;
+        out.error = DbError::engineWords(q);
         return out;
     }
     while (q.next())
-        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+        out.rows.append({q.value(0).toLongLong(), q.value(1).toString(), QString()});
+    if (q.lastError().isValid()) {
+        out.ok = false;
+        out.error = DbError::engineWords(q);
+        out.rows.clear();
+    }
     return out;
 }
 
 } // namespace
 
-Choices locations(QString* error, QSqlDatabase db)
+LookupList locations(QSqlDatabase db)
 {
     return choices(QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName FROM Pasture "
                                   "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId"),
-                   error, db);
+                   db);
 }
 
-Choices eventTypes(QString* error, QSqlDatabase db)
+LookupList eventTypes(QSqlDatabase db)
 {
     return choices(QStringLiteral("SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType "
                                   "FROM EventTypeTable ORDER BY EventTypeTable.EventType COLLATE "
                                   "NOCASE, EventTypeTable.EventTypeID"),
-                   error, db);
+                   db);
 }
 
 QList<QVariantList> cattleAtLocation(qint64 pastureId, QString* error, QSqlDatabase db)
@@ -58,7 +59,7 @@ QList<QVariantList> cattleAtLocation(qint64 pastureId, QString* error, QSqlDatab
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT Tag, TypeDesc, BreedName, Description, Color, animalid "
                                "FROM QueryAllCattleByPastureLookup"))) {
-        *error = reason(q);
+        *error = DbError::engineWords(q);
         return rows;
     }
     while (q.next())

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QLocale>
@@ -12,12 +13,6 @@
 namespace Weaning {
 
 namespace {
-
-QString reason(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 struct Grown {
     int calf;
@@ -57,7 +52,7 @@ QList<QVariantList> calvesAtLocation(qint64 pastureId, int calfType, QString* er
         "ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId"));
     q.addBindValue(calfType);
     if (!q.exec()) {
-        *error = reason(q);
+        *error = DbError::engineWords(q);
         return rows;
     }
     while (q.next())
@@ -118,7 +113,7 @@ EventRows::Outcome wean(const Order& order, QSqlDatabase db)
             "UPDATE AnimalHeader SET WeaningDate = ?, WeaningWeight = ?, "
             "TypeCode = CASE TypeCode WHEN ? THEN ? WHEN ? THEN ? WHEN ? THEN ? ELSE TypeCode END "
             "WHERE AnimalId = ?")))
-        return fail(reason(update));
+        return fail(DbError::engineWords(update));
     int i = 0;
     update.bindValue(i++, DateForm::toStored(order.date));
     update.bindValue(i++, order.weight);
@@ -137,7 +132,7 @@ EventRows::Outcome wean(const Order& order, QSqlDatabase db)
                 current = calf;
                 update.bindValue(idSlot, calf);
                 if (!update.exec()) {
-                    error = reason(update);
+                    error = DbError::engineWords(update);
                     return false;
                 }
                 if (update.numRowsAffected() < 1) {

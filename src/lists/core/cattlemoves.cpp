@@ -17,12 +17,6 @@ QSqlDatabase orProgram(QSqlDatabase db)
     return db.isValid() ? db : Database::connection();
 }
 
-// The engine's own words, without the driver's addition.
-QString reason(const QSqlQuery& q)
-{
-    return DbError::engineWords(q.lastError());
-}
-
 // Why a statement failed, and whether the whole file was at fault.
 struct Failure {
     QString words;
@@ -67,32 +61,38 @@ QString text(const QVariant& v)
     return v.isNull() ? QString() : v.toString();
 }
 
-// Runs one batch in a transaction; step(id) writes one animal.
+// Runs one batch in one transaction; step(id) writes one animal.
 template <typename Step>
 Outcome runBatch(QSqlDatabase db, const QList<qint64>& animalIds, Step step)
 {
     Failure error;
-    if (!db.transaction()) {
-        error.take(db.lastError());
-        return failed(error);
+    qint64 failedId = 0;
+    QString words;
+    const bool ok = inTransaction(
+        db,
+        [&] {
+            for (qint64 id : animalIds) {
+                if (!step(id, &error)) {
+                    failedId = id;
+                    return false;
+                }
+            }
+            return true;
+        },
+        &words);
+    if (ok) {
+        Outcome out;
+        out.stored = int(animalIds.size());
+        return out;
     }
-    for (qint64 id : animalIds) {
-        if (!step(id, &error)) {
-            db.rollback();
-            Outcome out = failed(error);
-            // A fault of the whole file is no fault of the animal written when it struck.
-            if (error.file == DbError::FileProblem::None)
-                out.failedAnimal = id;
-            return out;
-        }
+    if (failedId == 0) { // the transaction itself could not begin or be stored
+        error.words = words;
+        error.file = DbError::fileProblemOf(words);
     }
-    if (!db.commit()) {
-        error.take(db.lastError());
-        db.rollback();
-        return failed(error);
-    }
-    Outcome out;
-    out.stored = int(animalIds.size());
+    Outcome out = failed(error);
+    // A fault of the whole file is no fault of the animal written when it struck.
+    if (failedId != 0 && error.file == DbError::FileProblem::None)
+        out.failedAnimal = failedId;
     return out;
 }
 
@@ -127,7 +127,7 @@ QVector<QStringList> activeInLocation(qint64 pastureId, QString* error, QSqlData
     q.addBindValue(pastureId);
     if (!q.exec()) {
         if (error)
-            *error = reason(q);
+            *error = DbError::engineWords(q);
         return rows;
     }
     while (q.next())

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,14 +95,14 @@ bool fetch(Kind kind, qint64 pastureId, QList<Row>* rows, QString* error)
     q.setForwardOnly(true);
     if (!q.prepare(st.sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     for (const QVariant& b : st.binds)
         q.addBindValue(b);
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     rows->clear();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -71,13 +73,20 @@ QString temporaryNameBeside(const QString& path, const QString& tag)
     }
 }
 
-bool syncFile(const QString& path)
+bool syncFile(const QString& path, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    if (!file.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
 #ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
+    if (::fsync(file.handle()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 #elif defined(Q_OS_WIN)
     return ::_commit(file.handle()) == 0;
 #else
@@ -243,12 +252,17 @@ Outcome putInPlace(const QString& newFile, const QString& databasePath, const QD
         for (int n = 2; QFileInfo::exists(kept); ++n)
             kept = QStringLiteral("%1-%2").arg(base).arg(n);
         QFile current(databasePath);
-        if (!current.copy(kept) || !syncFile(kept)) {
+        QString why;
+        if (!current.copy(kept))
+            why = current.errorString();
+        else
+            syncFile(kept, &why);
+        if (!why.isEmpty()) {
             QFile::remove(kept);
             removeWithJournal(newFile);
             out.error = QStringLiteral("The current database could not be kept as %1 (%2), so "
                                        "nothing was replaced.")
-                            .arg(native(kept), current.errorString());
+                            .arg(native(kept), why);
             return out;
         }
         out.keptCopy = kept;

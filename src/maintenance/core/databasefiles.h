@@ -48,8 +48,8 @@ Outcome putInPlace(const QString& newFile, const QString& databasePath,
 // A free name beside path for a file being built ("<path>.<tag>-<n>").
 QString temporaryNameBeside(const QString& path, const QString& tag);
 
-// Flushes a file (or a folder's entries) to the disk.
-bool syncFile(const QString& path);
+// Flushes a file (or a folder's entries) to the disk; *error says why not.
+bool syncFile(const QString& path, QString* error = nullptr);
 bool syncFolder(const QString& folder);
 
 // Renames from over to, replacing to in one step.

@@ -1,6 +1,7 @@
 #include "legacyimport.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/money.h"
 #include "db/schema.h"
 
@@ -86,6 +87,17 @@ MdbPtr openJet4(const QString& path, QString* error)
         *error = refusal(path, QStringLiteral("it is a folder"));
         return nullptr;
     }
+    if (!info.exists()) {
+        *error = refusal(path, QStringLiteral("it does not exist"));
+        return nullptr;
+    }
+    QFile readable(path);
+    if (!readable.open(QIODevice::ReadOnly)) {
+        *error =
+            refusal(path, QStringLiteral("it cannot be read (%1)").arg(readable.errorString()));
+        return nullptr;
+    }
+    readable.close();
     const int version = headerVersion(path);
     if (version < 0) {
         *error = refusal(path, QStringLiteral("it is not an Access database"));
@@ -459,14 +471,14 @@ bool Importer::importTable(MdbHandle* mdb, MdbCatalogEntry* entry, const QString
     QSqlQuery q(db);
     // Rows the new database was made with make way for the old file's own.
     if (!q.exec(QStringLiteral("DELETE FROM %1").arg(table)))
-        return failWriting(q.lastError().text());
+        return failWriting(DbError::engineWords(q.lastError()));
     QStringList marks;
     for (int k = 0; k < names.size(); ++k)
         marks << QStringLiteral("?");
     if (!names.isEmpty() && !q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                            .arg(table, names.join(QStringLiteral(", ")),
                                                 marks.join(QStringLiteral(", ")))))
-        return failWriting(q.lastError().text());
+        return failWriting(DbError::engineWords(q.lastError()));
 
     QVector<MdbField> fields(MDB_MAX_COLS);
     qint64 fetched = 0;
@@ -502,7 +514,7 @@ bool Importer::importTable(MdbHandle* mdb, MdbCatalogEntry* entry, const QString
         if (!q.exec())
             return fail(QStringLiteral("row %1 of its table %2 cannot be stored (%3)")
                             .arg(fetched)
-                            .arg(table, q.lastError().text()));
+                            .arg(table, DbError::engineWords(q.lastError())));
         ++m_done;
         if ((m_done & 255) == 0 && m_progress && !m_progress(m_done, m_total))
             return cancelled();
@@ -561,7 +573,7 @@ Outcome Importer::run(const QString& target)
         db.setDatabaseName(target);
         if (!db.open()) {
             ok = failWriting(QStringLiteral("The new database %1 cannot be opened: %2.")
-                                 .arg(native(target), db.lastError().text()));
+                                 .arg(native(target), DbError::engineWords(db.lastError())));
         } else {
             QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
             db.transaction();
@@ -572,7 +584,7 @@ Outcome Importer::run(const QString& target)
             }
             if (ok && !db.commit())
                 ok = failWriting(QStringLiteral("The new database %1 cannot be written: %2.")
-                                     .arg(native(target), db.lastError().text()));
+                                     .arg(native(target), DbError::engineWords(db.lastError())));
             if (!ok)
                 db.rollback();
             db.close();

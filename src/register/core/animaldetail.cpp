@@ -1,6 +1,7 @@
 #include "animaldetail.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/money.h"
 #include "db/statements.h"
 
@@ -33,12 +34,6 @@ void setError(QString* error, const QString& text)
 }
 
 // The engine's own words, without the driver's.
-QString reason(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
 QVariant nullIfEmpty(const QString& text)
 {
     return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
@@ -119,18 +114,18 @@ Outcome load(qint64 animalId, Record* out, QString* error)
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(LoadSql))) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     if (!q.next()) {
         // A read that stops on a lock or a damaged page is not a missing animal.
         if (q.lastError().isValid()) {
-            setError(error, reason(q));
+            setError(error, DbError::engineWords(q));
             return Outcome::Failed;
         }
         return Outcome::Missing;
@@ -251,14 +246,14 @@ Outcome save(qint64 animalId, const Edits& edits, QString* error)
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("UPDATE AnimalHeader SET %1 WHERE AnimalId = ?")
                        .arg(sets.join(QStringLiteral(", "))))) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     for (const FieldWrite& f : writes)
         q.addBindValue(f.value);
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
@@ -269,18 +264,18 @@ Outcome find(qint64 animalId, QString* error)
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT 1 FROM AnimalHeader WHERE AnimalId = ?"))) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     if (q.next())
         return Outcome::Done;
     if (q.lastError().isValid()) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     return Outcome::Missing;
@@ -295,12 +290,12 @@ Outcome remove(qint64 animalId, QString* error)
 {
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("DELETE FROM AnimalHeader WHERE AnimalId = ?"))) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     q.addBindValue(animalId);
     if (!q.exec()) {
-        setError(error, reason(q));
+        setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
@@ -317,12 +312,12 @@ ParentLabels parentLabels(const QVariant& parentId)
     q.prepare(QStringLiteral("SELECT Tag, Description FROM AnimalHeader WHERE AnimalId = ?"));
     q.addBindValue(id);
     if (!q.exec()) {
-        labels.error = engineWords(q.lastError());
+        labels.error = DbError::engineWords(q.lastError());
         return labels;
     }
     if (!q.next()) {
         if (q.lastError().isValid())
-            labels.error = engineWords(q.lastError());
+            labels.error = DbError::engineWords(q.lastError());
         else
             labels.tag = QString::number(id);
         return labels;

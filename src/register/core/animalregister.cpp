@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
@@ -46,14 +47,14 @@ bool add(const NewAnimal& a, qint64* animalId, QString* error)
     if (!q.prepare(QStringLiteral("INSERT INTO AnimalHeader (%1) VALUES (%2)")
                        .arg(names.join(QStringLiteral(", ")), marks))) {
         if (error)
-            *error = engineWords(q.lastError());
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec()) {
         if (error)
-            *error = engineWords(q.lastError());
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     if (animalId)

@@ -1,6 +1,7 @@
 #include "cowcalfdata.h"
 
 #include "db/dates.h"
+#include "db/dberror.h"
 
 #include <QHash>
 #include <QMap>
@@ -24,31 +25,8 @@ std::optional<double> weight(const QVariant& v)
     return ok && w > 0 ? std::optional<double>(w) : std::nullopt;
 }
 
-// A stored date: "YYYY-MM-DD" read directly, since these reports read
-// hundreds of thousands; anything else goes the general way.
 QDate storedDate(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        if (s.size() == 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
-            int n[3] = {0, 0, 0};
-            const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
-            bool digits = true;
-            for (int k = 0; k < 3 && digits; ++k)
-                for (int i = from[k]; i < from[k] + len[k]; ++i) {
-                    const QChar c = s[i];
-                    if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-                        digits = false;
-                        break;
-                    }
-                    n[k] = n[k] * 10 + (c.unicode() - '0');
-                }
-            if (digits)
-                return QDate(n[0], n[1], n[2]); // invalid for 2025-02-30, as it should be
-        }
-    }
     return DateForm::fromStored(v);
 }
 
@@ -58,7 +36,7 @@ bool run(QSqlQuery& q, const QString& sql, QString* error)
     if (q.exec(sql))
         return true;
     if (error)
-        *error = q.lastError().text();
+        *error = DbError::engineWords(q.lastError());
     return false;
 }
 

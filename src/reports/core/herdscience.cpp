@@ -1,6 +1,7 @@
 #include "herdscience.h"
 
 #include "cowcalfdata.h"
+#include "db/dberror.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -72,7 +73,7 @@ bool loadDamAgeTable(const QSqlDatabase& db, DamAgeTable* table, QString* error)
     q.setForwardOnly(true);
     if (!q.exec(CowCalfData::Sql::damAgeTable())) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     table->clear();

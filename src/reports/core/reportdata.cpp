@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 #include "reportproviders.h"
 
@@ -42,13 +43,13 @@ bool readParameters(QSqlDatabase db, Parameters* out, QString* error)
     };
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT datefrom, dateto FROM DateRangeReports")))
-        return fail(q.lastError().text());
+        return fail(DbError::engineWords(q.lastError()));
     if (q.next()) {
         out->dateFrom = DateForm::fromStored(q.value(0));
         out->dateTo = DateForm::fromStored(q.value(1));
     }
     if (!q.exec(QStringLiteral("SELECT animalid FROM AnimalIDLookup")))
-        return fail(q.lastError().text());
+        return fail(DbError::engineWords(q.lastError()));
     if (q.next())
         out->animalId = q.value(0);
     out->today = Clock::today();
@@ -63,7 +64,7 @@ bool writeDateRange(const QDate& from, const QDate& to, QSqlDatabase db, QString
     q.addBindValue(DateForm::toStored(to));
     if (!q.exec()) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbError::engineWords(q.lastError());
         return false;
     }
     if (q.numRowsAffected() < 1) {
@@ -96,13 +97,13 @@ public:
         if (offset > 0)
             text += QStringLiteral("\nLIMIT -1 OFFSET ") + QString::number(offset);
         if (!m_query.prepare(text)) {
-            *err = m_query.lastError().text();
+            *err = DbError::engineWords(m_query.lastError());
             return false;
         }
         for (const QString& name : parametersIn(sql))
             m_query.bindValue(QLatin1Char(':') + name, params.value(name));
         if (!m_query.exec()) {
-            *err = m_query.lastError().text();
+            *err = DbError::engineWords(m_query.lastError());
             return false;
         }
         const QSqlRecord rec = m_query.record();
@@ -115,7 +116,7 @@ public:
     {
         if (!m_query.next()) {
             if (m_query.lastError().isValid())
-                error = m_query.lastError().text();
+                error = DbError::engineWords(m_query.lastError());
             return false;
         }
         row->resize(m_fields.size());
@@ -243,7 +244,7 @@ QStringList animalIds(QSqlDatabase db, QString* error)
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT AnimalId FROM AnimalHeader ORDER BY AnimalId"))) {
         if (error)
-            *error = q.lastError().text();
+            *error = DbError::engineWords(q.lastError());
         return ids;
     }
     while (q.next())

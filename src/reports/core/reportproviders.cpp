@@ -3,6 +3,7 @@
 #include "cowcalfproviders.h"
 
 #include "db/dates.h"
+#include "db/dberror.h"
 #include "db/money.h"
 
 #include <QHash>
@@ -64,7 +65,7 @@ bool animalRecord(const Report::Parameters& parameters, QSqlDatabase db, Report:
         " WHERE a.AnimalId = ?"));
     q.addBindValue(parameters.animalId);
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = DbError::engineWords(q.lastError());
         return false;
     }
     if (!q.next())

@@ -1,6 +1,7 @@
 #include "farminfo.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
@@ -64,18 +65,18 @@ bool save(Record* record, const QStringList& values, QString* error)
         const QString marks = QStringList(fields().size(), QStringLiteral("?")).join(", ");
         if (!q.prepare(QStringLiteral("INSERT INTO Farm_Information (%1) VALUES (%2)")
                            .arg(fields().join(QStringLiteral(", ")), marks)))
-            return fail(error, engineWords(q.lastError()));
+            return fail(error, DbError::engineWords(q.lastError()));
     } else {
         if (!q.prepare(QStringLiteral("UPDATE Farm_Information SET %1 = ? WHERE rowid = ?")
                            .arg(fields().join(QStringLiteral(" = ?, ")))))
-            return fail(error, engineWords(q.lastError()));
+            return fail(error, DbError::engineWords(q.lastError()));
     }
     for (int i = 0; i < fields().size(); ++i)
         q.addBindValue(values.value(i));
     if (record->rowId != 0)
         q.addBindValue(record->rowId);
     if (!q.exec())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     if (record->rowId == 0)
         record->rowId = q.lastInsertId().toLongLong();
     else if (q.numRowsAffected() == 0)

@@ -1,6 +1,7 @@
 #include "lookups.h"
 
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QSqlError>
@@ -65,11 +66,11 @@ bool add(const LookupTable& table, const QString& name, const QString& descripti
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
                        .arg(table.table, table.nameField, table.descField)))
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(name);
     q.addBindValue(description);
     if (!q.exec())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     if (id)
         *id = q.lastInsertId().toLongLong();
     return true;
@@ -81,12 +82,12 @@ bool change(const LookupTable& table, qint64 id, const QString& name, const QStr
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
                        .arg(table.table, table.nameField, table.descField, table.idField)))
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(name);
     q.addBindValue(description);
     q.addBindValue(id);
     if (!q.exec())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     if (q.numRowsAffected() == 0)
         return fail(error, QStringLiteral("The row is no longer in the database."));
     return true;
@@ -96,10 +97,10 @@ bool remove(const LookupTable& table, qint64 id, QString* error)
 {
     QSqlQuery q(Database::connection());
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.table, table.idField)))
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(id);
     if (!q.exec())
-        return fail(error, engineWords(q.lastError()));
+        return fail(error, DbError::engineWords(q.lastError()));
     return true;
 }
 

@@ -1,24 +1,10 @@
 #pragma once
 
+#include "db/lookuplist.h"
 #include "lookuptable.h"
 
 #include <QList>
 #include <QString>
-
-// One row of a short list: locations, breeds, event types, animal types.
-struct LookupRow {
-    qint64 id = 0;
-    QString name;
-    QString description;
-};
-
-// A read of such a list. When !ok the rows are not the list: the read failed
-// (error holds the engine's words) and the caller says so.
-struct LookupList {
-    bool ok = true;
-    QString error;
-    QList<LookupRow> rows;
-};
 
 namespace Lookups {
 
