@@ -4,6 +4,7 @@
 
 #include "app/core/herdsummary.h"
 #include "db/collation.h"
+#include "db/database.h"
 #include "events/core/herdwork.h"
 #include "events/core/weaning.h"
 #include "lists/core/cattlemoves.h"
@@ -171,7 +172,8 @@ void TestCollation::everyListAndBox()
 
     // Animal Inquiry's heading click and a checked list's heading click.
     AnimalGrid::Rows grid;
-    QVERIFY2(AnimalGrid::load(herd.databasePath(), AnimalGrid::Status::Active, &grid, &error),
+    const ReadConnection reader = Database::openReader();
+    QVERIFY2(AnimalGrid::load(reader, AnimalGrid::Status::Active, &grid, &error),
              qPrintable(error));
     std::vector<qsizetype> order(size_t(grid.size()));
     std::iota(order.begin(), order.end(), 0);
