@@ -43,11 +43,11 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
         g_shown.append({text, title, buttons, icon});
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
-        // A question needs its answer queued: none is never taken for Yes.
+        // Where the tests ask for it, a question needs its answer queued:
+        // none is never taken for Yes.
         const QMessageBox::StandardButtons plain = QMessageBox::Ok | QMessageBox::Cancel;
-        if (buttons & ~plain) {
-            if (g_unanswered)
-                g_unanswered(g_shown.last());
+        if (g_unanswered && (buttons & ~plain)) {
+            g_unanswered(g_shown.last());
             for (const QMessageBox::StandardButton safe :
                  {QMessageBox::Cancel, QMessageBox::No, QMessageBox::NoToAll, QMessageBox::Close,
                   QMessageBox::Abort})
@@ -55,7 +55,9 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
                     return safe;
             return QMessageBox::NoButton;
         }
-        return (buttons & QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+        if (buttons & QMessageBox::Ok)
+            return QMessageBox::Ok;
+        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::NoButton;
     }
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setText(text);

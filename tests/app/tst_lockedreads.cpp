@@ -3,7 +3,6 @@
 // try again"), never as damage to restore from a backup, and in the engine's
 // words alone.
 #include "app/frmRanchly.h"
-#include "app/frmSplash.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dberror.h"
@@ -58,7 +57,6 @@ private slots:
     {
         QTest::addColumn<Opener>("open");
         QTest::newRow("home screen") << window<frmRanchly>();
-        QTest::newRow("splash") << window<frmSplash>();
         QTest::newRow("Add Cattle") << window<frmAddBorn>();
         QTest::newRow("sire picker") << Opener([] {
             frmAddSire::choose();
@@ -76,7 +74,10 @@ private slots:
         QTest::newRow("Wean Calves") << window<frmWeanCattle>();
         QTest::newRow("Edit Events") << window<frmEditEvents>();
         QTest::newRow("animal grid") << window<frmanimaldetailselect>();
-        QTest::newRow("report dates") << window<frmdate>();
+        QTest::newRow("report animal") << Opener([] {
+            AppContext::instance().reportSelector = 6; // the report that asks for an animal
+            return window<frmdate>()();
+        });
         QTest::newRow("a report") << Opener([] {
             ReportLauncher::run(QStringLiteral("REPORTS/Herd Summary.rpt"),
                                 QStringLiteral("Herd Summary"));

@@ -536,6 +536,32 @@ private slots:
         QVERIFY(Database::open(herd.dataFolder()).ok);
     }
 
+    // A lock file that names no running program (a power cut while it was
+    // written) is taken over; the herd is then locked against a second copy.
+    void unreadableLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\x8f\x01zz\n\xff\xfe", 7);
+        QTest::newRow("process 0") << QByteArray("0\n\n\n");
+        QTest::newRow("no number") << QByteArray("ranchly\nranchly\nhost\n");
+    }
+    void unreadableLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        Database::close();
+        QFile lock(Database::pathFor(dir.path()) + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(runHelper(dir.path(), "open").value(0), QStringLiteral("refused"));
+        Database::close();
+    }
+
     // A file the user may not write opens with a warning that changes cannot be saved.
     void readOnlyFileIsTold()
     {
@@ -600,11 +626,12 @@ private slots:
         if (blocked) {
             QVERIFY(!r.ok);
             QVERIFY(!Database::isOpen());
-            QCOMPARE(r.message,
-                     QStringLiteral("The database %1 cannot be brought up to this version of "
-                                    "Ranchly: view DamAgeAdjustment already exists Unable to "
-                                    "execute statement.\n\nNothing in it was changed.")
-                         .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(
+                r.message,
+                QStringLiteral("The database %1 cannot be brought up to this version of "
+                               "Ranchly: view DamAgeAdjustment already exists.\n\nNothing in it "
+                               "was changed.")
+                    .arg(QDir::toNativeSeparators(path)));
             QVERIFY(Database::inspect(path).ok); // still a readable version-1 file
         } else {
             QVERIFY2(r.ok, qPrintable(r.message));
@@ -680,8 +707,8 @@ private slots:
             QVERIFY(!Database::isOpen());
             QCOMPARE(r.message,
                      QStringLiteral("The database %1 cannot be brought up to this version of "
-                                    "Ranchly: duplicate column name: WithdrawalDays Unable to "
-                                    "execute statement.\n\nNothing in it was changed.")
+                                    "Ranchly: duplicate column name: WithdrawalDays.\n\nNothing in "
+                                    "it was changed.")
                          .arg(QDir::toNativeSeparators(path)));
             QCOMPARE(fileBytes(path), before);
             QVERIFY(!QFile::exists(path + "-journal"));

@@ -35,16 +35,17 @@ LookupList choices(const QString& sql, QSqlDatabase db)
 
 LookupList locations(QSqlDatabase db)
 {
-    return choices(QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName FROM Pasture "
-                                  "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId"),
-                   db);
+    return choices(
+        QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName FROM Pasture "
+                       "ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureId"),
+        db);
 }
 
 LookupList eventTypes(QSqlDatabase db)
 {
     return choices(QStringLiteral("SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType "
                                   "FROM EventTypeTable ORDER BY EventTypeTable.EventType COLLATE "
-                                  "NOCASE, EventTypeTable.EventTypeID"),
+                                  "NAMEORDER, EventTypeTable.EventTypeID"),
                    db);
 }
 
