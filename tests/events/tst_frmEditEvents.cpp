@@ -493,7 +493,7 @@ private slots:
         win.tick(h.ev1);
         win.click("cmdEditEvent");
         win.click("chkChangeDate");
-        win.child<QDateEdit>("dtDate")->setDate(QDate(2026, 7, 4));
+        win.child<DatePicker>("dtDate")->setDate(QDate(2026, 7, 4));
         MessageService::queueAnswer(QMessageBox::Yes);
         win.click("cmdApply");
         QCOMPARE(texts(MessageService::takeShown()),
