@@ -24,6 +24,7 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
     const QString path = locate(relativeFile);
     const Report::Loaded loaded = Report::load(path);
     bool shown = false;
+    bool fileProblem = false;
     if (!loaded.ok) {
         wait.release();
         MessageService::inform(loaded.error, QStringLiteral("Ranchly - %1").arg(windowTitle),
@@ -34,6 +35,7 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
         const bool started = preview.start(&error);
         wait.release();
         if (!started) {
+            fileProblem = DbError::fileProblemOf(error) != DbError::FileProblem::None;
             MessageService::inform(DbError::failedText(QStringLiteral("The report file %1 could "
                                                                       "not be run")
                                                            .arg(QFileInfo(path).fileName()),
@@ -45,9 +47,9 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
             WindowOpener::exec(&preview);
         }
     }
-    // A report that ran reloads the home screen; one refused (a lock, say)
-    // changed nothing, and a reload would only meet the same refusal.
-    if (shown)
+    // The home screen reloads after a report, but not after one refused for
+    // the whole file (a lock, say): the reload would only meet the same refusal.
+    if (!fileProblem)
         AppContext::instance().notifier().herdChanged();
     return shown;
 }
