@@ -312,6 +312,9 @@ private slots:
                        Unchanged;
         }
 
+        // Everything in the log goes into the file first: a later checkpoint
+        // moves no byte of it.
+        QSqlQuery(herd.db()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         const QByteArray before = fileBytes(herd.databasePath());
         const QStringList filesBefore =
             QDir(herd.dataFolder() + "/databases").entryList(QDir::Files);

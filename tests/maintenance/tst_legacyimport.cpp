@@ -350,7 +350,8 @@ private slots:
                               .arg(QCoreApplication::applicationPid()));
         QCOMPARE(fileBytes(database), before);
 
-        Database::close();
+        Database::close(); // the herd is one plain file again
+        const QByteArray closed = fileBytes(database);
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
             other.setDatabaseName(database);
@@ -370,7 +371,7 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        QCOMPARE(fileBytes(database), before);
+        QCOMPARE(fileBytes(database), closed);
         QCOMPARE(QDir(herd.dataFolder() + "/databases").entryList({"Ranchly.mdb.*"}, QDir::Files),
                  QStringList());
 
