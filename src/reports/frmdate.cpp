@@ -43,6 +43,14 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
     }
     lblDateFrom->setBuddy(dtpDateFrom);
     lblDateTo->setBuddy(dtpDateTo);
+    // One day, for the report of animals in meat withdrawal.
+    lblOnDate = new QLabel(QStringLiteral("In withdrawal &on:"), this);
+    lblOnDate->setObjectName(QStringLiteral("lblOnDate"));
+    dtpOnDate = new QDateEdit(this);
+    dtpOnDate->setObjectName(QStringLiteral("dtpOnDate"));
+    dtpOnDate->setDisplayFormat(DateForm::DisplayFormat);
+    dtpOnDate->setCalendarPopup(true);
+    lblOnDate->setBuddy(dtpOnDate);
 
     lblAnimal = new QLabel(QStringLiteral("Choose the &Animal ID"), this);
     lblAnimal->setObjectName(QStringLiteral("lblAnimal"));
@@ -73,6 +81,8 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
     grid->addWidget(dtpDateTo, 1, 1);
     grid->addWidget(lblAnimal, 2, 0);
     grid->addWidget(cmbAnimalID, 2, 1);
+    grid->addWidget(lblOnDate, 3, 0);
+    grid->addWidget(dtpOnDate, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdView);
@@ -91,8 +101,10 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
     const QDate today = Clock::today();
     dtpDateFrom->setDate(QDate(today.year(), 1, 1));
     dtpDateTo->setDate(today);
-    for (QWidget* w : std::initializer_list<QWidget*>{lblDateFrom, dtpDateFrom, lblDateTo,
-                                                      dtpDateTo, lblAnimal, cmbAnimalID})
+    dtpOnDate->setDate(today);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblDateFrom, dtpDateFrom, lblDateTo, dtpDateTo, lblAnimal,
+                                         cmbAnimalID, lblOnDate, dtpOnDate})
         w->setVisible(false);
     cmdClose->setVisible(false);
     if (ReportCatalog::asksDateRange(m_selector)) {
@@ -103,6 +115,9 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
         lblAnimal->setVisible(true);
         cmbAnimalID->setVisible(true);
         fillAnimals();
+    } else if (ReportCatalog::asksOneDate(m_selector)) {
+        lblOnDate->setVisible(true);
+        dtpOnDate->setVisible(true);
     }
     adjustSize();
     centreWindow(this);
@@ -158,6 +173,14 @@ void frmdate::View()
             return;
         }
         if (!Report::writeDateRange(from, to, Database::connection(), &error)) {
+            MessageService::inform(
+                QStringLiteral("The dates could not be saved for the report: %1").arg(error),
+                QStringLiteral("Ranchly"), MessageService::Critical, this);
+            return;
+        }
+    } else if (ReportCatalog::asksOneDate(m_selector)) {
+        const QDate on = dtpOnDate->date();
+        if (!Report::writeDateRange(on, on, Database::connection(), &error)) {
             MessageService::inform(
                 QStringLiteral("The dates could not be saved for the report: %1").arg(error),
                 QStringLiteral("Ranchly"), MessageService::Critical, this);
