@@ -40,7 +40,7 @@ std::shared_ptr<const Rows> readAll()
 {
     auto rows = std::make_shared<Rows>();
     QString error;
-    if (!load(Database::currentPath(), Status::All, rows.get(), &error))
+    if (!load(Database::openReader(), Status::All, rows.get(), &error))
         std::fprintf(stderr, "read failed: %s\n", qPrintable(error));
     return rows;
 }

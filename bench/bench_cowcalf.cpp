@@ -3,6 +3,7 @@
 // statements the report's data needs (its providers' and its own) on the
 // same file. The herd must come from ranchly-sample (spring seasons, weights).
 #include "benchsupport.h"
+#include "db/database.h"
 #include "db/dates.h"
 #include "reports/core/cowcalfdata.h"
 #include "reports/core/reportdata.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <cstdio>
 
 namespace {
 
@@ -70,7 +72,7 @@ void run(benchmark::State& state, const Case& c, bool firstPageOnly)
     Report::Parameters params;
     params.today = Today;
     const ReportPaint::Geometry g = ReportPaint::geometryFor(loaded.definition);
-    Report::Connection connection(benchDatabasePath());
+    Report::Connection connection;
     QElapsedTimer t;
     qint64 ns = 0;
     int pages = 0;
@@ -98,6 +100,12 @@ int main(int argc, char** argv)
 {
     ensureApplication(true);
     Clock::setToday(Today);
+    // Reports read the herd in use.
+    const Database::Result opened = Database::openFile(benchDatabasePath());
+    if (!opened.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
+        return 1;
+    }
     for (const Case& c : Cases) {
         benchmark::RegisterBenchmark((QByteArray("BM_FirstPage/") + c.name).constData(),
                                      [c](benchmark::State& s) { run(s, c, true); })

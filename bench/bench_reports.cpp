@@ -82,7 +82,7 @@ void run(benchmark::State& state, const Case& c, bool firstPageOnly)
     }
     const Report::Parameters params = parametersFor(c);
     const ReportPaint::Geometry g = ReportPaint::geometryFor(loaded.definition);
-    Report::Connection connection(benchDatabasePath());
+    Report::Connection connection;
     QElapsedTimer t;
     qint64 ns = 0;
     int pages = 0;
@@ -142,6 +142,12 @@ int main(int argc, char** argv)
 {
     ensureApplication(true);
     Clock::setToday(Today);
+    // Reports read the herd in use.
+    const Database::Result opened = Database::openFile(benchDatabasePath());
+    if (!opened.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
+        return 1;
+    }
     for (const Case& c : Cases) {
         if (!c.csv)
             benchmark::RegisterBenchmark((QByteArray("BM_FirstPage/") + c.name).constData(),

@@ -88,7 +88,7 @@ mdimain* startProgram(int splashSeconds)
                                                 QStringLiteral("Ranchly - Database"),
                                                 MessageService::Warning, main);
                      });
-    check->start(Database::currentPath());
+    check->start();
     return main;
 }
 

@@ -1,16 +1,19 @@
 #include "database.h"
+#include "dberror.h"
 #include "schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 
 const char* const Database::ConnectionName = "ranchly";
@@ -18,7 +21,8 @@ const char* const Database::ConnectionName = "ranchly";
 namespace {
 
 QString g_currentPath;
-int g_busyTimeout = 5000;
+QMutex g_currentPathMutex; // workers read it when they open their readers
+std::atomic<int> g_busyTimeout{5000};
 // Held while the herd is open, so that a second copy of the program keeps off it.
 std::unique_ptr<QLockFile> g_lock;
 
@@ -33,7 +37,7 @@ Database::Result failure(const QString& message,
 
 QString busyOption()
 {
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout);
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout.load());
 }
 
 // SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
@@ -243,7 +247,7 @@ void Database::setBusyTimeout(int milliseconds)
 
 int Database::busyTimeout()
 {
-    return g_busyTimeout;
+    return g_busyTimeout.load();
 }
 
 QString Database::pathFor(const QString& dataFolder)
@@ -466,7 +470,10 @@ Database::Result Database::openFile(const QString& path)
         close();
         return migrated;
     }
-    g_currentPath = path;
+    {
+        const QMutexLocker lock(&g_currentPathMutex);
+        g_currentPath = path;
+    }
     Result opened{true, {}, Database::Problem::None, false, {}};
     const QString why = whyReadOnly(path);
     if (!why.isEmpty()) {
@@ -492,7 +499,16 @@ bool Database::isOpen()
 
 QString Database::currentPath()
 {
+    const QMutexLocker lock(&g_currentPathMutex);
     return g_currentPath;
+}
+
+ReadConnection Database::openReader(ReadConnection::Api api)
+{
+    const QString path = currentPath();
+    if (path.isEmpty())
+        return ReadConnection();
+    return ReadConnection::open(path, api, g_busyTimeout.load());
 }
 
 void Database::close()
@@ -505,39 +521,27 @@ void Database::close()
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
     }
     g_lock.reset();
+    const QMutexLocker lock(&g_currentPathMutex);
     g_currentPath.clear();
 }
 
-bool Database::quickCheck(const QString& filePath, QString* problems)
+bool Database::quickCheck(QSqlDatabase db, QString* problems)
 {
-    const QString name = QStringLiteral("ranchly-check-") + QUuid::createUuid().toString();
-    bool sound = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath);
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout));
-        if (!db.open()) {
-            *problems = db.lastError().databaseText();
-        } else {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            QStringList found;
-            if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
-                while (q.next())
-                    found << q.value(0).toString();
-            }
-            if (q.lastError().isValid()) {
-                found << (q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                 : q.lastError().databaseText());
-            }
-            sound = found == QStringList{QStringLiteral("ok")};
-            if (!sound)
-                *problems = found.join(QLatin1Char('\n'));
-            q.finish();
-            db.close();
-        }
+    if (!db.isOpen()) {
+        *problems = DbError::engineWords(db.lastError());
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList found;
+    if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        while (q.next())
+            found << q.value(0).toString();
+    }
+    if (q.lastError().isValid())
+        found << DbError::engineWords(q.lastError());
+    const bool sound = found == QStringList{QStringLiteral("ok")};
+    if (!sound)
+        *problems = found.join(QLatin1Char('\n'));
     return sound;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -46,13 +48,20 @@ public:
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
 
-    // PRAGMA quick_check on a connection of its own: true when the file is
-    // sound; else *problems holds what the engine found (or why it could not look).
-    static bool quickCheck(const QString& filePath, QString* problems);
+    // PRAGMA quick_check on the given connection (a reader of the herd): true
+    // when the file is sound; else *problems holds what the engine found (or
+    // why it could not look).
+    static bool quickCheck(QSqlDatabase db, QString* problems);
 
     static QSqlDatabase connection();
     static bool isOpen();
+    // The herd file in use; "" when none is open. Safe on any thread.
     static QString currentPath();
+
+    // The one way a worker reads the herd in use: a read-only connection of
+    // its own, opened on (and only for) the calling thread. Inside a
+    // BackgroundTask, TaskRun::openReader() adds cancelling to it.
+    static ReadConnection openReader(ReadConnection::Api api = ReadConnection::Api::Sql);
     static void close();
 
     static const char* const ConnectionName;

@@ -234,7 +234,7 @@ void frmanimaldetailselect::chooseStatus(Status status)
     m_reading->setText(QStringLiteral("Reading animals..."));
     m_reading->show();
     m_grid->setCursor(Qt::BusyCursor);
-    m_reader->start(Database::currentPath(), status);
+    m_reader->start(status);
 }
 
 void frmanimaldetailselect::rowsRead(std::shared_ptr<const AnimalGrid::Rows> rows,

@@ -20,15 +20,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+// What the page count hands back: where every page starts.
 struct ReportPreview::Count {
-    std::atomic<int> pages{0};
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};
-    // Valid once done.
     QVector<Report::WalkState> starts;
     bool finished = false;
     QString error;
@@ -164,7 +160,7 @@ ReportPreview::~ReportPreview()
 
 bool ReportPreview::start(QString* error)
 {
-    m_connection = std::make_unique<Report::Connection>(Database::currentPath());
+    m_connection = std::make_unique<Report::Connection>();
     if (!m_connection->isOpen()) {
         *error = m_connection->error();
         return false;
@@ -199,88 +195,73 @@ void ReportPreview::startCount()
 {
     if (m_pages->finished())
         return;
-    m_count = std::make_shared<Count>();
-    auto count = m_count;
     const Report::Definition def = m_def;
     const Report::Parameters params = m_data->parameters();
-    const QString path = Database::currentPath();
     const int lines = m_geometry.linesPerPage();
-    m_thread = QThread::create([count, def, params, path, lines] {
-        Report::Connection connection(path);
-        if (!connection.isOpen()) {
-            count->error = connection.error();
-            count->done = true;
-            return;
-        }
-        Report::Data data(def, connection.db(), params);
-        Report::Pages pages(data, lines, ReportPaint::ChartLines);
-        const bool ok = pages.layOutAll([&](int n) {
-            count->pages = n;
-            return !count->cancel.load();
-        });
-        count->starts = pages.starts();
-        count->finished = pages.finished();
-        if (!ok && !count->cancel.load())
-            count->error = pages.error();
-        count->pages = pages.pageCount();
-        count->done = true;
-    });
-    m_thread->start(QThread::LowPriority);
-    m_poll = new QTimer(this);
-    m_poll->setInterval(150);
-    connect(m_poll, &QTimer::timeout, this, &ReportPreview::pollCount);
+    m_countTask.start(
+        [def, params, lines](TaskRun& run) {
+            Count count;
+            Report::Connection connection(run.openReader());
+            if (!connection.isOpen()) {
+                count.error = connection.error();
+                return count;
+            }
+            Report::Data data(def, connection.db(), params);
+            Report::Pages pages(data, lines, ReportPaint::ChartLines);
+            const bool ok = pages.layOutAll([&](int n) {
+                run.setProgress(n);
+                return !run.isCancelled();
+            });
+            count.starts = pages.starts();
+            count.finished = pages.finished();
+            if (!ok && !run.isCancelled())
+                count.error = pages.error();
+            run.setProgress(pages.pageCount());
+            return count;
+        },
+        [this](const Count& count) { countDone(count); }, QThread::LowPriority);
+    if (!m_poll) {
+        m_poll = new QTimer(this);
+        m_poll->setInterval(150);
+        connect(m_poll, &QTimer::timeout, this, &ReportPreview::updateStatus);
+    }
     m_poll->start();
 }
 
-void ReportPreview::pollCount()
+void ReportPreview::countDone(const Count& count)
 {
-    if (!m_count)
-        return;
-    if (m_count->done.load()) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-        if (m_poll)
-            m_poll->stop();
-        if (m_count->finished)
-            m_pages->adoptStarts(m_count->starts, true);
-        const QString error = m_count->error;
-        m_count.reset();
-        if (!error.isEmpty())
-            MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
-                                       .arg(QFileInfo(m_def.fileName).fileName(), error),
-                                   QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                                   MessageService::Critical, this);
-    }
+    if (m_poll)
+        m_poll->stop();
+    if (count.finished)
+        m_pages->adoptStarts(count.starts, true);
+    if (!count.error.isEmpty())
+        MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
+                                   .arg(QFileInfo(m_def.fileName).fileName(), count.error),
+                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
+                               MessageService::Critical, this);
     updateStatus();
 }
 
 void ReportPreview::stopCount()
 {
-    if (m_count)
-        m_count->cancel = true;
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    m_count.reset();
+    m_countTask.cancel();
+    if (m_poll)
+        m_poll->stop();
 }
 
 void ReportPreview::waitForCount()
 {
-    if (m_thread)
-        m_thread->wait();
-    pollCount();
+    m_countTask.finishNow();
+    updateStatus();
 }
 
 int ReportPreview::pageCount() const
 {
     if (!m_pages)
         return 0;
-    if (m_pages->finished() || !m_count)
+    if (m_pages->finished() || !m_countTask.isRunning())
         return m_pages->pageCount();
-    return qMax(m_pages->pageCount(), m_count->pages.load());
+    return qMax(m_pages->pageCount(), int(m_countTask.progress()));
 }
 
 bool ReportPreview::countFinished() const

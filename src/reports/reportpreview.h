@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/backgroundtask.h"
 #include "reportpainter.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportpages.h"
@@ -12,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QThread;
 class QTimer;
 
 // The preview window of a report: one page at a time with zoom and
@@ -59,7 +59,7 @@ private:
     void updateStatus();
     void startCount();
     void stopCount();
-    void pollCount();
+    void countDone(const Count& count);
     std::unique_ptr<Report::Pages> freshPages(Report::Data& data);
 
     Report::Definition m_def;
@@ -68,8 +68,7 @@ private:
     std::unique_ptr<Report::Connection> m_connection;
     std::unique_ptr<Report::Data> m_data;
     std::unique_ptr<Report::Pages> m_pages;
-    std::shared_ptr<Count> m_count;
-    QThread* m_thread = nullptr;
+    BackgroundTask m_countTask;
     QTimer* m_poll = nullptr;
     int m_page = 0;
     QVector<Report::Line> m_shown;

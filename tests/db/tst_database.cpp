@@ -184,17 +184,24 @@ private slots:
         for (int i = 0; i < 400; ++i)
             herd.addAnimal(QString::number(i), 1, angus, north, 0, QString(60, QLatin1Char('x')));
         QString problems;
-        QVERIFY2(Database::quickCheck(herd.databasePath(), &problems), qPrintable(problems));
+        {
+            const ReadConnection reader = Database::openReader();
+            QVERIFY2(Database::quickCheck(reader.db(), &problems), qPrintable(problems));
+        }
 
         Database::close();
         damageTable(herd.databasePath(), "AnimalHeader");
-        QVERIFY(!Database::quickCheck(herd.databasePath(), &problems));
+        QVERIFY(Database::openFile(herd.databasePath()).ok);
+        {
+            const ReadConnection reader = Database::openReader();
+            QVERIFY(!Database::quickCheck(reader.db(), &problems));
+        }
         QVERIFY(!problems.isEmpty());
 
         BackgroundCheck check;
         QSignalSpy damaged(&check, &BackgroundCheck::damaged);
         QSignalSpy finished(&check, &BackgroundCheck::finished);
-        check.start(herd.databasePath());
+        check.start();
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(damaged.size(), 1);

@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTableView>
 #include <QtTest>
 
@@ -62,6 +64,41 @@ struct Window {
         QTRY_VERIFY(!w.isBusy());
     }
 };
+
+// Holds a listing's read once its first rows were handed over, until resumed
+// (or for ten seconds at most, so a failing test cannot hang).
+class ReadPause {
+public:
+    ReadPause()
+    {
+        frmEditEvents::setReadPause([s = m_state] {
+            s->reached.release();
+            s->resume.tryAcquire(1, 10000);
+        });
+    }
+    ~ReadPause()
+    {
+        frmEditEvents::setReadPause({});
+        resume();
+    }
+    bool reached() { return m_state->reached.tryAcquire(1, 10000); }
+    void resume() { m_state->resume.release(100); }
+
+private:
+    struct State {
+        QSemaphore reached, resume;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// Enough events that a heading click sorts on a thread of its own.
+void addManyEvents(EventHerd& h, int count)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "?) INSERT INTO EventTable (EventSubject, EventType, EventDate, EventCost) "
+                        "SELECT ?, ?, date('2020-01-01', '+' || (i % 2000) || ' days'), i FROM n"),
+         {count, h.a1, h.worm});
+}
 
 QStringList texts(const QList<MessageService::Shown>& shown)
 {
@@ -315,6 +352,77 @@ private slots:
         QTRY_VERIFY(!win.w.isBusy());
         QCOMPARE(win.listed().first(), h.ev10);
         QCOMPARE(win.model->tickedEventIds(), QList<qint64>({h.ev4}));
+    }
+    // Race: a listing whose read ended just before the list was left must not
+    // come back when its result is taken.
+    void aListingLeftAsItsReadEndsStaysLeft()
+    {
+        EventHerd h;
+        Window win;
+        win.click("cmdPrint");
+        QThread::msleep(300); // the read ends; its result waits to be taken
+        win.click("optDateRange");
+        QTest::qWait(100);
+        QVERIFY(win.w.listIsStale());
+        QCOMPARE(win.model->rowCount(), 0);
+        QVERIFY(!win.w.isBusy());
+        QVERIFY(MessageService::takeShown().isEmpty());
+    }
+
+    // A heading clicked while the events are read says it waits, and sorts
+    // once they are all read.
+    void aHeadingClickWhileReadingSortsWhenTheReadEnds()
+    {
+        EventHerd h;
+        Window win;
+        ReadPause pause;
+        win.click("cmdPrint");
+        QVERIFY(pause.reached());
+        QTRY_VERIFY(win.model->isHead());
+        win.w.clickHeading(EventListModel::EventDate);
+        QCOMPARE(win.child<QLabel>("lblListed")->text(),
+                 QStringLiteral("Reading events ...; sorted by \"Event Date\" once all are read"));
+        pause.resume();
+        QTRY_VERIFY(!win.w.isBusy());
+        QCOMPARE(win.listed(), QList<qint64>({h.ev4, h.ev2, h.ev1, h.ev3, h.ev9, h.ev10}));
+        QCOMPARE(win.model->sortColumn(), int(EventListModel::EventDate));
+        QCOMPARE(win.child<QLabel>("lblListed")->text(),
+                 QStringLiteral("6 events listed, 0 ticked"));
+    }
+
+    // Race: a sort on its own thread keeps the rows it sorts alive when the
+    // list lets go of them (the sanitizer build catches a use after free).
+    void aSortOutlivesTheListItSorts()
+    {
+        EventHerd h;
+        addManyEvents(h, 30000);
+        Window win;
+        QCOMPARE(win.model->rowCount(), 30006);
+        win.w.clickHeading(EventListModel::Tag);
+        QVERIFY(win.w.isBusy());
+        win.click("optDateRange");
+        QVERIFY(!win.w.isBusy());
+        QTest::qWait(300); // the sort runs out; its order is dropped
+        QVERIFY(win.w.listIsStale());
+        QCOMPARE(win.model->rowCount(), 0);
+        QCOMPARE(win.model->sortColumn(), -1);
+    }
+
+    // Race: a View during a long sort shows the new listing in the listing's
+    // order; the old sort's order never lands on it.
+    void aViewDuringASortShowsTheListingAsRead()
+    {
+        EventHerd h;
+        addManyEvents(h, 30000);
+        Window win;
+        const QList<qint64> asRead = win.listed();
+        win.w.clickHeading(EventListModel::Tag);
+        QVERIFY(win.w.isBusy());
+        win.view();
+        QTest::qWait(300);
+        QCOMPARE(win.listed(), asRead);
+        QCOMPARE(win.model->sortColumn(), -1);
+        QVERIFY(!win.w.list()->horizontalHeader()->isSortIndicatorShown());
     }
 };
 

@@ -56,7 +56,7 @@ std::shared_ptr<Rows> read(Status status)
 {
     auto rows = std::make_shared<Rows>();
     QString error;
-    if (!load(Database::currentPath(), status, rows.get(), &error))
+    if (!load(Database::openReader(), status, rows.get(), &error))
         qFatal("grid read failed: %s", qPrintable(error));
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "reports/core/reportdata.h"
 #include "reports/core/reportfiles.h"
 #include "reports/core/reportpages.h"
+#include "reports/core/reportsql.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -21,6 +22,7 @@ class tst_reportengine : public QObject {
 private slots:
     void brokenFiles_data();
     void brokenFiles();
+    void statementsThatPage();
     void missingFile();
     void fileNamesIgnoreCase();
     void csvQuotingAndGuard_data();
@@ -53,7 +55,49 @@ void tst_reportengine::brokenFiles_data()
     QTest::newRow("not a select")
         << QByteArray(R"({"title": "T", "sections": [{"sql": "DELETE FROM AnimalHeader", )" + col +
                       "}]}")
-        << "The report file Bad.rpt is broken: section 1: \"sql\" must be a SELECT statement.";
+        << "The report file Bad.rpt is broken: section 1, line 1: \"sql\" must be a SELECT "
+           "statement.";
+    // Statements that could not page: told with the file's line.
+    QTest::newRow("own limit")
+        << QByteArray(R"({
+  "title": "T",
+  "sections": [
+    { "sql": "SELECT 1 AS Tag", "columns": [{"field": "Tag"}] },
+    { "sql": [
+        "SELECT Tag FROM AnimalHeader",
+        "WHERE Tag <> 'LIMIT 5'",
+        "ORDER BY Tag",
+        "LIMIT 10"
+      ],
+      "columns": [{"field": "Tag"}] }
+  ]
+})")
+        << "The report file Bad.rpt is broken: section 2, line 9: the statement has its own LIMIT: "
+           "a report prints every row of its statement and pages them itself.";
+    QTest::newRow("own offset")
+        << QByteArray("{\"title\": \"T\",\n \"sections\": [{\"sql\": \"SELECT Tag FROM "
+                      "AnimalHeader\\nLIMIT -1\\nOFFSET 5\",\n \"columns\": [{\"field\": "
+                      "\"Tag\"}]}]}")
+        << "The report file Bad.rpt is broken: section 1, line 2: the statement has its own LIMIT: "
+           "a report prints every row of its statement and pages them itself.";
+    QTest::newRow("second statement")
+        << QByteArray("{\"title\": \"T\",\n\"sections\": [\n{\"sql\": \"SELECT Tag FROM "
+                      "AnimalHeader; DELETE FROM EventTable\",\n\"columns\": [{\"field\": "
+                      "\"Tag\"}]}]}")
+        << "The report file Bad.rpt is broken: section 1, line 3: a second statement follows the "
+           "first (\"sql\" holds one SELECT statement).";
+    QTest::newRow("update")
+        << QByteArray(
+               R"({"title": "T", "sections": [{"sql": "UPDATE AnimalHeader SET Tag = 'x'", )" +
+               col + "}]}")
+        << "The report file Bad.rpt is broken: section 1, line 1: \"sql\" must be a SELECT "
+           "statement.";
+    QTest::newRow("update after with")
+        << QByteArray(R"x({"title": "T", "sections": [{"sql": ["WITH x AS (SELECT 1 AS Tag)",
+                      "UPDATE AnimalHeader SET Tag = (SELECT Tag FROM x)"], )x" +
+                      col + "}]}")
+        << "The report file Bad.rpt is broken: section 1, line 2: \"sql\" must be a SELECT "
+           "statement, not UPDATE.";
     QTest::newRow("unknown parameter")
         << QByteArray(R"({"title": "T", "sections": [{"sql": "SELECT :herd AS Tag", )" + col +
                       "}]}")
@@ -78,6 +122,23 @@ void tst_reportengine::brokenFiles()
     const Report::Loaded loaded = Report::parse(json, QStringLiteral("/somewhere/Bad.rpt"));
     QVERIFY(!loaded.ok);
     QCOMPARE(loaded.error, message);
+}
+
+void tst_reportengine::statementsThatPage()
+{
+    // LIMIT inside a subquery, in a string, a quoted name or a comment is the
+    // statement's own business; a trailing semicolon ends the one statement.
+    for (const char* sql :
+         {"SELECT (SELECT Tag FROM AnimalHeader ORDER BY Tag LIMIT 1) AS Tag",
+          "SELECT 'a; LIMIT 3' AS Tag, \"limit\" FROM t -- LIMIT 4\n ORDER BY 1;",
+          "/* OFFSET */ SELECT [offset] AS Tag FROM t;;",
+          "WITH x AS (SELECT 1 AS Tag LIMIT 1) SELECT Tag FROM x",
+          "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3) select i "
+          "from n"}) {
+        const Report::StatementFault fault = Report::checkStatement(QString::fromUtf8(sql));
+        QVERIFY2(!fault.found(),
+                 qPrintable(QString::fromUtf8(sql) + QStringLiteral(": ") + fault.reason));
+    }
 }
 
 void tst_reportengine::missingFile()
@@ -151,7 +212,7 @@ void tst_reportengine::csvSection()
                         {"heading": "Born", "field": "DOB", "format": "date"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Parameters params;
     Report::Data data(loaded.definition, c.db(), params);
     QBuffer out;
@@ -187,7 +248,7 @@ void tst_reportengine::pagesRepeatHeadingsAndKeepTotals()
             "grandTotal": true, "totalLabel": "{count} animals"}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Data data(loaded.definition, c.db(), Report::Parameters());
     Report::Pages pages(data, 12, 6);
     QVERIFY(pages.layOutAll());
@@ -238,7 +299,7 @@ void tst_reportengine::providerAndQueryFailure()
         R"({"title": "T", "sections": [{"provider": "nothing", "columns": [{"field": "Tag"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY(unknown.ok);
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     {
         Report::Data data(unknown.definition, c.db(), Report::Parameters());
         Report::Pages pages(data, 40, 10);

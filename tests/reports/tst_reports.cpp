@@ -157,7 +157,7 @@ QStringList tst_reports::run(const QString& file)
         Report::load(QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/") + file);
     if (!loaded.ok)
         return {loaded.error};
-    Report::Connection c(m_herd->databasePath());
+    Report::Connection c;
     Report::Parameters params;
     QString error;
     if (!Report::readParameters(c.db(), &params, &error))

@@ -1,5 +1,7 @@
 #include "reportdefinition.h"
 
+#include "reportsql.h"
+
 #include "db/dates.h"
 #include "db/money.h"
 
@@ -216,7 +218,8 @@ Column readColumn(Reader& r, const QJsonValue& value, const QString& where)
     return c;
 }
 
-Section readSection(Reader& r, const QJsonValue& value, const QString& where)
+Section readSection(Reader& r, const QJsonValue& value, const QString& where,
+                    const QVector<int>& sqlLines)
 {
     Section s;
     if (!value.isObject()) {
@@ -228,17 +231,22 @@ Section readSection(Reader& r, const QJsonValue& value, const QString& where)
                {"title", "sql", "provider", "groups", "columns", "grandTotal", "totalLabel",
                 "emptyText", "chart"});
     s.title = r.text(o, QStringLiteral("title"), where);
-    s.sql = r.text(o, QStringLiteral("sql"), where).trimmed();
+    const QString sql = r.text(o, QStringLiteral("sql"), where);
+    s.sql = sql.trimmed();
     s.provider = r.text(o, QStringLiteral("provider"), where).trimmed();
     while (s.sql.endsWith(QLatin1Char(';')))
         s.sql.chop(1);
     if (s.sql.isEmpty() == s.provider.isEmpty())
         r.fail(where, QStringLiteral("give either \"sql\" or \"provider\", not both or neither"));
     if (!s.sql.isEmpty()) {
-        static const QRegularExpression select(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        if (!select.match(s.sql).hasMatch())
-            r.fail(where, QStringLiteral("\"sql\" must be a SELECT statement"));
+        // The fault is told with the line of the file it stands on.
+        const StatementFault fault = checkStatement(sql);
+        if (fault.found()) {
+            const int inStatement = int(sql.left(fault.offset).count(QLatin1Char('\n')));
+            const int line = sqlLines.isEmpty() ? 0 : sqlLines.value(inStatement, sqlLines.last());
+            r.fail(line > 0 ? QStringLiteral("%1, line %2").arg(where).arg(line) : where,
+                   fault.reason);
+        }
         for (const QString& p : parametersIn(s.sql))
             if (!knownParameters().contains(p))
                 r.fail(where, QStringLiteral("unknown parameter :%1 (known: :%2)")
@@ -355,8 +363,10 @@ Loaded parse(const QByteArray& json, const QString& fileName)
     const QJsonArray sections = o.value(QStringLiteral("sections")).toArray();
     if (sections.isEmpty())
         r.fail(QString(), QStringLiteral("\"sections\" must be a list of at least one section"));
+    const QVector<QVector<int>> sqlLines = statementLines(json);
     for (int i = 0; i < sections.size(); ++i)
-        d.sections << readSection(r, sections[i], QStringLiteral("section %1").arg(i + 1));
+        d.sections << readSection(r, sections[i], QStringLiteral("section %1").arg(i + 1),
+                                  sqlLines.value(i));
 
     // A statement may only use the parameters of the tables the report declares.
     for (int i = 0; i < d.sections.size() && !r.failed(); ++i) {

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Rewrites the reference outputs of the report files (tests/reports/references/<report>/)
+# from the fixed reference herd, when a change to a report or to the engine is meant.
+#
+#   tools/update-report-references.sh                       every report file
+#   tools/update-report-references.sh "Herd Summary.rpt"    only the ones named
+#
+# A new report file in REPORTS/ gets its reference the same way. Read the
+# difference (git diff tests/reports/references) before committing it.
+# BUILD names the build folder (default: build).
+set -e
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$here/build}
+cmake --build "$build" --target tst_reportreferences
+test=$(find "$build" -name tst_reportreferences -type f -perm -u+x | head -n 1)
+run() {
+  RANCHLY_UPDATE_REFERENCES=1 QT_QPA_PLATFORM=offscreen "$test" "$1"
+}
+if [ $# -eq 0 ]; then
+  run references
+else
+  for f in "$@"; do
+    run "references:$(basename "$f")"
+  done
+fi
+git -C "$here" status --short -- tests/reports/references
