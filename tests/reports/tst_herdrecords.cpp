@@ -44,14 +44,14 @@ QString show(const Line& l)
     }
 }
 
-// Every printed line of a report file, or the error.
-QStringList run(const TestHerd& herd, const QString& file)
+// Every printed line of a report file on the herd in use, or the error.
+QStringList run(const QString& file)
 {
     const Report::Loaded loaded =
         Report::load(QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/") + file);
     if (!loaded.ok)
         return {loaded.error};
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Parameters params;
     QString error;
     if (!Report::readParameters(c.db(), &params, &error))
@@ -161,7 +161,7 @@ void TestHerdRecords::animalsInWithdrawal()
     h.event(died, vacc, QStringLiteral("2026-05-02"));
     h.dates(QDate(2026, 5, 10), QDate(2026, 5, 10));
 
-    compare(run(h.db, QStringLiteral("Withdrawal.rpt")),
+    compare(run(QStringLiteral("Withdrawal.rpt")),
             {
                 QStringLiteral("# North"),
                 QStringLiteral("C7|%1|Cow|Deworm|04/20/2026|06/08/2026|29|Active").arg(cow),
@@ -175,7 +175,7 @@ void TestHerdRecords::animalsInWithdrawal()
             });
 
     h.dates(QDate(2026, 7, 20), QDate(2026, 7, 20));
-    compare(run(h.db, QStringLiteral("Withdrawal.rpt")),
+    compare(run(QStringLiteral("Withdrawal.rpt")),
             {QStringLiteral("! No animal is in its meat withdrawal time on 07/20/2026.")});
 }
 
@@ -190,7 +190,7 @@ void TestHerdRecords::herdHealthShowsEachClearDate()
     h.event(cow, vacc, QStringLiteral("2026-05-01"));
     h.event(cow, pour, QStringLiteral("2026-05-02"));
     h.event(cow, weigh, QStringLiteral("2026-05-03"));
-    const QStringList got = run(h.db, QStringLiteral("HerdHealth.rpt"));
+    const QStringList got = run(QStringLiteral("HerdHealth.rpt"));
     const QStringList byAnimal = got.mid(got.indexOf(QStringLiteral("== By animal")) + 2, 3);
     compare(byAnimal, {
                           QStringLiteral("05/01/2026|Vaccinate|note|05/22/2026|$1.00"),
@@ -269,7 +269,7 @@ void TestHerdRecords::headCountOfAYear()
     h.dates(QDate(2025, 1, 1), QDate(2025, 12, 31));
 
     compare(
-        run(h.db, QStringLiteral("Head Count.rpt")),
+        run(QStringLiteral("Head Count.rpt")),
         {
             QStringLiteral("== Head count"),
             QStringLiteral("On hand at the start of 01/01/2025|4|1|1|6|"),
@@ -304,7 +304,7 @@ void TestHerdRecords::headCountOfAYear()
 
     // With the records mended, the count adds up and nothing is listed.
     exec(QStringLiteral("DELETE FROM AnimalHeader WHERE Tag LIKE 'F%'"));
-    const QStringList mended = run(h.db, QStringLiteral("Head Count.rpt"));
+    const QStringList mended = run(QStringLiteral("Head Count.rpt"));
     QCOMPARE(mended.value(8), QStringLiteral("Check: expected less on hand (0 when the count adds "
                                              "up)|0|0|0|0|"));
     QCOMPARE(mended.value(6), QStringLiteral("Expected on hand at the end|3|2|0|5|"));
@@ -316,7 +316,7 @@ void TestHerdRecords::headCountOfAnEmptyHerd()
 {
     Herd h;
     h.dates(QDate(2025, 1, 1), QDate(2025, 12, 31));
-    compare(run(h.db, QStringLiteral("Head Count.rpt")),
+    compare(run(QStringLiteral("Head Count.rpt")),
             {
                 QStringLiteral("== Head count"),
                 QStringLiteral("On hand at the start of 01/01/2025|0|0|0|0|"),
@@ -393,7 +393,7 @@ void TestHerdRecords::herdCheckEveryRule()
         return QStringLiteral("%1|%2|%3").arg(tag).arg(id).arg(what);
     };
     compare(
-        run(h.db, QStringLiteral("Herd Check.rpt")),
+        run(QStringLiteral("Herd Check.rpt")),
         {
             QStringLiteral("# Sold or died before it was born"),
             line(soldEarly, "R1a", "Sold 01/01/2025, born 03/01/2025"),
@@ -443,7 +443,7 @@ void TestHerdRecords::herdCheckOfACleanHerd()
     Clock::setToday(QDate(2026, 6, 15));
     const qint64 cow = h.animal(QStringLiteral("C1"), 1, {{"DOB", "2018-03-01"}});
     h.animal(QStringLiteral("K1"), 5, {{"DOB", "2026-03-01"}, {"DamId", cow}});
-    compare(run(h.db, QStringLiteral("Herd Check.rpt")),
+    compare(run(QStringLiteral("Herd Check.rpt")),
             {QStringLiteral("! Every record can be true: the herd check found nothing to mend.")});
 }
 
