@@ -7,11 +7,11 @@
 #include "reports/core/reportcatalog.h"
 #include "reports/core/reportdata.h"
 #include "widgets/centre.h"
+#include "widgets/datepicker.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,25 +31,19 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
 
     lblDateFrom = new QLabel(QStringLiteral("Date &From:"), this);
     lblDateFrom->setObjectName(QStringLiteral("lblDateFrom"));
-    dtpDateFrom = new QDateEdit(this);
+    dtpDateFrom = new DatePicker(this);
     dtpDateFrom->setObjectName(QStringLiteral("dtpDateFrom"));
     lblDateTo = new QLabel(QStringLiteral("Date &To:"), this);
     lblDateTo->setObjectName(QStringLiteral("lblDateTo"));
-    dtpDateTo = new QDateEdit(this);
+    dtpDateTo = new DatePicker(this);
     dtpDateTo->setObjectName(QStringLiteral("dtpDateTo"));
-    for (QDateEdit* d : {dtpDateFrom, dtpDateTo}) {
-        d->setDisplayFormat(DateForm::DisplayFormat);
-        d->setCalendarPopup(true);
-    }
     lblDateFrom->setBuddy(dtpDateFrom);
     lblDateTo->setBuddy(dtpDateTo);
     // One day, for the report of animals in meat withdrawal.
     lblOnDate = new QLabel(QStringLiteral("In withdrawal &on:"), this);
     lblOnDate->setObjectName(QStringLiteral("lblOnDate"));
-    dtpOnDate = new QDateEdit(this);
+    dtpOnDate = new DatePicker(this);
     dtpOnDate->setObjectName(QStringLiteral("dtpOnDate"));
-    dtpOnDate->setDisplayFormat(DateForm::DisplayFormat);
-    dtpOnDate->setCalendarPopup(true);
     lblOnDate->setBuddy(dtpOnDate);
 
     lblAnimal = new QLabel(QStringLiteral("Choose the &Animal ID"), this);
@@ -163,6 +157,10 @@ void frmdate::View()
         return;
     QString error;
     if (ReportCatalog::asksDateRange(m_selector)) {
+        if (!dtpDateFrom->confirmDate(QStringLiteral("Date From"),
+                                      QStringLiteral("Date Not Correct")) ||
+            !dtpDateTo->confirmDate(QStringLiteral("Date To"), QStringLiteral("Date Not Correct")))
+            return;
         const QDate from = dtpDateFrom->date();
         const QDate to = dtpDateTo->date();
         if (ReportCatalog::checksDateOrder(m_selector) && from > to) {
@@ -179,6 +177,9 @@ void frmdate::View()
             return;
         }
     } else if (ReportCatalog::asksOneDate(m_selector)) {
+        if (!dtpOnDate->confirmDate(QStringLiteral("In withdrawal on"),
+                                    QStringLiteral("Date Not Correct")))
+            return;
         const QDate on = dtpOnDate->date();
         if (!Report::writeDateRange(on, on, Database::connection(), &error)) {
             MessageService::inform(

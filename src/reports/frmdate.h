@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QLabel;
 class QPushButton;
 
@@ -21,9 +21,9 @@ public:
     QLabel* lblDateTo = nullptr;
     QLabel* lblAnimal = nullptr;
     QLabel* lblOnDate = nullptr;
-    QDateEdit* dtpOnDate = nullptr;
-    QDateEdit* dtpDateFrom = nullptr;
-    QDateEdit* dtpDateTo = nullptr;
+    DatePicker* dtpOnDate = nullptr;
+    DatePicker* dtpDateFrom = nullptr;
+    DatePicker* dtpDateTo = nullptr;
     QComboBox* cmbAnimalID = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdCancel = nullptr;
