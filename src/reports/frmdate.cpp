@@ -177,8 +177,7 @@ void frmdate::View()
             return;
         }
     } else if (ReportCatalog::asksOneDate(m_selector)) {
-        if (!dtpOnDate->confirmDate(QStringLiteral("In withdrawal on"),
-                                    QStringLiteral("Date Not Correct")))
+        if (!dtpOnDate->confirmDate(QStringLiteral("day"), QStringLiteral("Date Not Correct")))
             return;
         const QDate on = dtpOnDate->date();
         if (!Report::writeDateRange(on, on, Database::connection(), &error)) {

@@ -60,7 +60,7 @@ void tst_frmdate::cleanup()
 // and no report runs.
 void tst_frmdate::typedDates_data()
 {
-    DateTyping::addRows({"dtpDateFrom", "dtpDateTo"});
+    DateTyping::addRows({"dtpDateFrom", "dtpDateTo", "dtpOnDate"});
 }
 
 void tst_frmdate::typedDates()
@@ -69,21 +69,26 @@ void tst_frmdate::typedDates()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     const bool from = box == "dtpDateFrom";
-    AppContext::instance().reportSelector = 7; // Event by Type: no order check
+    const bool oneDay = box == "dtpOnDate";
+    // Event by Type has no order check; the withdrawal report asks one day.
+    AppContext::instance().reportSelector = oneDay ? 8 : 7;
     frmdate dlg;
     dlg.show();
-    DateTyping::type(from ? dlg.dtpDateFrom : dlg.dtpDateTo, typed);
+    DateTyping::type(oneDay ? dlg.dtpOnDate : from ? dlg.dtpDateFrom : dlg.dtpDateTo, typed);
     QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
     const auto shown = MessageService::takeShown();
     if (!expected.isValid()) {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, DateTyping::refusal(from ? "Date From" : "Date To", typed));
+        QCOMPARE(shown[0].text, DateTyping::refusal(oneDay ? "day"
+                                                    : from ? "Date From"
+                                                           : "Date To",
+                                                    typed));
         QCOMPARE(shown[0].title, QStringLiteral("Date Not Correct"));
         QVERIFY(m_runs.isEmpty());
         return;
     }
     QVERIFY(shown.isEmpty());
-    QCOMPARE(m_runs, QStringList{"Event by Type"});
+    QCOMPARE(m_runs, QStringList{oneDay ? "Animals in Withdrawal" : "Event by Type"});
     QCOMPARE(m_herd
                  ->scalar(from ? "SELECT datefrom FROM DateRangeReports"
                                : "SELECT dateto FROM DateRangeReports")
