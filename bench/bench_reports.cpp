@@ -129,6 +129,10 @@ const Case Cases[] = {
     {"EventByType_OneYear", "Events.rpt", QDate(2025, 1, 1), QDate(2025, 12, 31)},
     {"EventByType_AllYears", "Events.rpt", QDate(2016, 1, 1), QDate(2026, 12, 31)},
     {"PastureDetail", "Herd Detail.rpt", {}, {}},
+    {"HerdHealth", "HerdHealth.rpt", {}, {}},
+    {"InWithdrawal", "Withdrawal.rpt", QDate(2026, 12, 1), QDate(2026, 12, 1)},
+    {"YearEndHeadCount", "Head Count.rpt", QDate(2025, 1, 1), QDate(2025, 12, 31)},
+    {"HerdCheck", "Herd Check.rpt", {}, {}},
     {"ExportCsv", "Export.rpt", {}, {}, true},
 };
 

@@ -3,6 +3,7 @@
 #include "db/appcontext.h"
 #include "db/dates.h"
 #include "db/money.h"
+#include "events/core/withdrawal.h"
 #include "register/frmAddDam.h"
 #include "register/frmAddSire.h"
 #include "widgets/centre.h"
@@ -113,6 +114,18 @@ void frmAllInfo::buildWindow()
     tp.setColor(QPalette::WindowText, QColor(119, 65, 49));
     title->setPalette(tp);
     outer->addWidget(title, 0, Qt::AlignHCenter);
+
+    // Shown only while the animal is in meat withdrawal.
+    m_lblWithdrawal = new QLabel(this);
+    m_lblWithdrawal->setObjectName(QStringLiteral("lblWithdrawal"));
+    QFont wf = m_lblWithdrawal->font();
+    wf.setBold(true);
+    m_lblWithdrawal->setFont(wf);
+    QPalette wp = m_lblWithdrawal->palette();
+    wp.setColor(QPalette::WindowText, QColor(150, 0, 0));
+    m_lblWithdrawal->setPalette(wp);
+    m_lblWithdrawal->hide();
+    outer->addWidget(m_lblWithdrawal, 0, Qt::AlignHCenter);
 
     m_frmmain = new QFrame(this);
     m_frmmain->setObjectName(QStringLiteral("frmmain"));
@@ -448,10 +461,23 @@ bool frmAllInfo::detailcattle()
 
     m_txtSireId->setText(text(r.sireId));
     m_txtDamid->setText(text(r.damId));
+    showWithdrawal();
     // A value longer than its box shows its beginning, not its end.
     for (QLineEdit* box : m_frmmain->findChildren<QLineEdit*>())
         box->setCursorPosition(0);
     return true;
+}
+
+void frmAllInfo::showWithdrawal()
+{
+    QDate clear;
+    QString error;
+    if (!Withdrawal::clearDate(m_record.animalId, Clock::today(), &clear, &error))
+        MessageService::readFailed(error, this);
+    m_lblWithdrawal->setText(
+        clear.isValid() ? QStringLiteral("In withdrawal until %1").arg(DateForm::display(clear))
+                        : QString());
+    m_lblWithdrawal->setVisible(clear.isValid());
 }
 
 void frmAllInfo::MatchSireDam()

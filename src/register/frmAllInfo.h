@@ -44,6 +44,8 @@ private:
     void buildWindow();
     bool fillLists();
     void setViewingLook();
+    // "In withdrawal until <date>" while the animal is in meat withdrawal today.
+    void showWithdrawal();
     void ChangeColorWht();
     void edit();
     void save();
@@ -63,6 +65,7 @@ private:
     bool m_loaded = false;
     bool m_editing = false;
 
+    QLabel* m_lblWithdrawal = nullptr;
     QFrame* m_frmmain;
     QLineEdit* m_txtPasture;
     QComboBox* m_txtType;

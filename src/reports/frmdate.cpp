@@ -41,6 +41,12 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), m_fill(this)
     dtpDateTo->setObjectName(QStringLiteral("dtpDateTo"));
     lblDateFrom->setBuddy(dtpDateFrom);
     lblDateTo->setBuddy(dtpDateTo);
+    // One day, for the report of animals in meat withdrawal.
+    lblOnDate = new QLabel(QStringLiteral("In withdrawal &on:"), this);
+    lblOnDate->setObjectName(QStringLiteral("lblOnDate"));
+    dtpOnDate = new DatePicker(this);
+    dtpOnDate->setObjectName(QStringLiteral("dtpOnDate"));
+    lblOnDate->setBuddy(dtpOnDate);
 
     lblAnimal = new QLabel(QStringLiteral("Choose the &Animal ID"), this);
     lblAnimal->setObjectName(QStringLiteral("lblAnimal"));
@@ -100,6 +106,8 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), m_fill(this)
     grid->addWidget(lblFindTag, 3, 0);
     grid->addLayout(findRow, 3, 1);
     grid->addWidget(lblFound, 4, 0, 1, 2);
+    grid->addWidget(lblOnDate, 5, 0);
+    grid->addWidget(dtpOnDate, 5, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdView);
@@ -123,9 +131,10 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), m_fill(this)
     const QDate today = Clock::today();
     dtpDateFrom->setDate(QDate(today.year(), 1, 1));
     dtpDateTo->setDate(today);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{lblDateFrom, dtpDateFrom, lblDateTo, dtpDateTo, lblAnimal,
-                                         cmbAnimalID, lblFindTag, txtFindTag, cmdFindTag, lblFound})
+    dtpOnDate->setDate(today);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             lblDateFrom, dtpDateFrom, lblDateTo, dtpDateTo, lblAnimal, cmbAnimalID, lblFindTag,
+             txtFindTag, cmdFindTag, lblFound, lblOnDate, dtpOnDate})
         w->setVisible(false);
     cmdClose->setVisible(false);
     if (ReportCatalog::asksDateRange(m_selector)) {
@@ -137,6 +146,9 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent), m_fill(this)
                                                           txtFindTag, cmdFindTag, lblFound})
             w->setVisible(true);
         fillAnimals();
+    } else if (ReportCatalog::asksOneDate(m_selector)) {
+        lblOnDate->setVisible(true);
+        dtpOnDate->setVisible(true);
     }
     adjustSize();
     centreWindow(this);
@@ -265,6 +277,17 @@ void frmdate::View()
             return;
         }
         if (!Report::writeDateRange(from, to, Database::connection(), &error)) {
+            MessageService::inform(
+                QStringLiteral("The dates could not be saved for the report: %1").arg(error),
+                QStringLiteral("Ranchly"), MessageService::Critical, this);
+            return;
+        }
+    } else if (ReportCatalog::asksOneDate(m_selector)) {
+        if (!dtpOnDate->confirmDate(QStringLiteral("In withdrawal on"),
+                                    QStringLiteral("Date Not Correct")))
+            return;
+        const QDate on = dtpOnDate->date();
+        if (!Report::writeDateRange(on, on, Database::connection(), &error)) {
             MessageService::inform(
                 QStringLiteral("The dates could not be saved for the report: %1").arg(error),
                 QStringLiteral("Ranchly"), MessageService::Critical, this);

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 
 // The report parameters dialog: a date range or one animal for the report
-// the home screen chose (AppContext::reportSelector, 1 to 7), written to the
+// the home screen chose (AppContext::reportSelector, 1 to 9), written to the
 // parameter tables, then the report runs. It stays open for another run.
 class frmdate : public QDialog {
     Q_OBJECT
@@ -25,6 +25,8 @@ public:
     QLabel* lblDateFrom = nullptr;
     QLabel* lblDateTo = nullptr;
     QLabel* lblAnimal = nullptr;
+    QLabel* lblOnDate = nullptr;
+    DatePicker* dtpOnDate = nullptr;
     DatePicker* dtpDateFrom = nullptr;
     DatePicker* dtpDateTo = nullptr;
     QComboBox* cmbAnimalID = nullptr;

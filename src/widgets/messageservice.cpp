@@ -11,9 +11,10 @@ QList<MessageService::Shown> g_shown;
 } // namespace
 
 namespace {
-QMessageBox::StandardButton showBox(const QString& text, const QString& title,
-                                    QMessageBox::StandardButtons buttons, MessageService::Icon icon,
-                                    QWidget* parent, bool closeIsQuit);
+QMessageBox::StandardButton
+showBox(const QString& text, const QString& title, QMessageBox::StandardButtons buttons,
+        MessageService::Icon icon, QWidget* parent, bool closeIsQuit,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton MessageService::show(const QString& text, const QString& title,
@@ -33,11 +34,12 @@ bool MessageService::askRetryQuit(const QString& text, const QString& title, Ico
 namespace {
 QMessageBox::StandardButton showBox(const QString& text, const QString& title,
                                     QMessageBox::StandardButtons buttons, MessageService::Icon icon,
-                                    QWidget* parent, bool closeIsQuit)
+                                    QWidget* parent, bool closeIsQuit,
+                                    QMessageBox::StandardButton defaultButton)
 {
     using MS = MessageService;
     if (g_recording) {
-        g_shown.append({text, title, buttons, icon});
+        g_shown.append({text, title, buttons, icon, defaultButton});
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
         if (buttons & QMessageBox::Ok)
@@ -50,6 +52,8 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
     box.setStandardButtons(buttons);
     if (closeIsQuit)
         box.button(QMessageBox::Close)->setText(QStringLiteral("&Quit"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     switch (icon) {
     case MS::Information:
         box.setIcon(QMessageBox::Information);
@@ -90,6 +94,13 @@ void MessageService::readFailed(const QString& engineWords, QWidget* parent)
 bool MessageService::askYesNo(const QString& text, const QString& title, Icon icon, QWidget* parent)
 {
     return show(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent) == QMessageBox::Yes;
+}
+
+bool MessageService::askYesNoDefaultNo(const QString& text, const QString& title, Icon icon,
+                                       QWidget* parent)
+{
+    return showBox(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent, false,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageService::startRecording()

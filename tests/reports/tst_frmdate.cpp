@@ -27,6 +27,7 @@ private slots:
     void dateOrderIsChecked_data();
     void dateOrderIsChecked();
     void secondViewSeesSecondRange();
+    void oneDayForTheWithdrawalReport();
     void animalChoice();
     void findByTag();
     void cancelResetsSelector();
@@ -96,10 +97,12 @@ void tst_frmdate::selectorsShowTheirFields_data()
     QTest::addColumn<int>("selector");
     QTest::addColumn<bool>("dates");
     QTest::addColumn<bool>("animal");
-    QTest::newRow("none") << 0 << false << false;
-    for (int s : {1, 2, 3, 4, 5, 7})
-        QTest::newRow(qPrintable(QString::number(s))) << s << true << false;
-    QTest::newRow("6") << 6 << false << true;
+    QTest::addColumn<bool>("oneDate");
+    QTest::newRow("none") << 0 << false << false << false;
+    for (int s : {1, 2, 3, 4, 5, 7, 9})
+        QTest::newRow(qPrintable(QString::number(s))) << s << true << false << false;
+    QTest::newRow("6") << 6 << false << true << false;
+    QTest::newRow("8") << 8 << false << false << true;
 }
 
 void tst_frmdate::selectorsShowTheirFields()
@@ -107,9 +110,15 @@ void tst_frmdate::selectorsShowTheirFields()
     QFETCH(int, selector);
     QFETCH(bool, dates);
     QFETCH(bool, animal);
+    QFETCH(bool, oneDate);
     AppContext::instance().reportSelector = selector;
     frmdate dlg;
     dlg.show();
+    QCOMPARE(dlg.lblOnDate->isVisible(), oneDate);
+    QCOMPARE(dlg.dtpOnDate->isVisible(), oneDate);
+    QCOMPARE(dlg.lblOnDate->text(), QStringLiteral("In withdrawal &on:"));
+    QCOMPARE(dlg.lblOnDate->buddy(), dlg.dtpOnDate);
+    QCOMPARE(dlg.dtpOnDate->date(), QDate(2026, 6, 15));
     QCOMPARE(dlg.lblDateFrom->isVisible(), dates);
     QCOMPARE(dlg.dtpDateFrom->isVisible(), dates);
     QCOMPARE(dlg.lblDateTo->isVisible(), dates);
@@ -140,6 +149,9 @@ void tst_frmdate::dateOrderIsChecked_data()
                                 << "Sold Report";
     QTest::newRow("7 reversed runs")
         << 7 << QDate(2026, 3, 2) << QDate(2026, 3, 1) << false << "Event by Type";
+    QTest::newRow("9 reversed") << 9 << QDate(2026, 3, 2) << QDate(2026, 3, 1) << true << "";
+    QTest::newRow("9 a year") << 9 << QDate(2025, 1, 1) << QDate(2025, 12, 31) << false
+                              << "Year-End Head Count";
 }
 
 void tst_frmdate::dateOrderIsChecked()
@@ -196,6 +208,22 @@ void tst_frmdate::secondViewSeesSecondRange()
             .toString(),
         QStringLiteral("2025-02-03 2025-04-05"));
     QCOMPARE(m_herd->scalar(QStringLiteral("SELECT COUNT(*) FROM DateRangeReports")).toInt(), 1);
+}
+
+// The withdrawal report asks for one day and keeps it as both ends of the range.
+void tst_frmdate::oneDayForTheWithdrawalReport()
+{
+    AppContext::instance().reportSelector = 8;
+    frmdate dlg;
+    dlg.show();
+    dlg.dtpOnDate->setDate(QDate(2026, 5, 10));
+    QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QCOMPARE(
+        m_herd->scalar(QStringLiteral("SELECT datefrom || ' ' || dateto FROM DateRangeReports"))
+            .toString(),
+        QStringLiteral("2026-05-10 2026-05-10"));
+    QCOMPARE(m_runs, QStringList{"Animals in Withdrawal"});
 }
 
 void tst_frmdate::animalChoice()

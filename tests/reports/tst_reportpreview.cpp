@@ -195,17 +195,19 @@ void tst_reportpreview::waysIn()
     m_drive = [&](ReportPreview* p) { titles << p->windowTitle(); };
     QSignalSpy reloads(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
     // The report items of the home screen.
-    for (const char* key : {"PastureOverview", "HerdDetail", "bqa", "CowCalf", "CowPerformance",
-                            "WeaningReport", "CalfStats", "Field", "heifer"}) {
+    for (const char* key :
+         {"PastureOverview", "HerdDetail", "bqa", "CowCalf", "CowPerformance", "WeaningReport",
+          "CalfStats", "Field", "heifer", "HerdCheck", "HerdCheckSetup"}) {
         auto action = Navigation::actionFor(QString::fromLatin1(key));
         QVERIFY2(action, key);
         action(nullptr);
     }
-    QCOMPARE(titles, (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health",
-                                  "Pasture Detail Report", "Cow Performance Report",
-                                  "Calf Weaning Report", "Calf Statistics Report",
-                                  "Cow Calf Field Report", "Heifer Replacement Report"}));
-    QCOMPARE(reloads.count(), 9);
+    QCOMPARE(titles,
+             (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health",
+                          "Pasture Detail Report", "Cow Performance Report", "Calf Weaning Report",
+                          "Calf Statistics Report", "Cow Calf Field Report",
+                          "Heifer Replacement Report", "Herd Check", "Herd Check"}));
+    QCOMPARE(reloads.count(), 11);
 
     // A dialog item sets the selector before the dialog opens.
     int selectorSeen = -1;
@@ -218,6 +220,10 @@ void tst_reportpreview::waysIn()
     QCOMPARE(selectorSeen, 2);
     Navigation::actionFor(QStringLiteral("CalfHistory"))(nullptr);
     QCOMPARE(selectorSeen, 3);
+    Navigation::actionFor(QStringLiteral("Withdrawal"))(nullptr);
+    QCOMPARE(selectorSeen, 8);
+    Navigation::actionFor(QStringLiteral("HeadCount"))(nullptr);
+    QCOMPARE(selectorSeen, 9);
 
     // File > Export Data.
     titles.clear();

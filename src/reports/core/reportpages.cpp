@@ -192,12 +192,6 @@ void Walker::beginSection()
         if (!chart.labels.isEmpty())
             m_s.queue << chart;
     }
-    if (s.hasHeadings()) {
-        Line heads;
-        heads.kind = Line::ColumnHeads;
-        heads.section = m_s.section;
-        m_s.queue << heads;
-    }
     m_s.phase = WalkState::Rows;
 }
 
@@ -236,6 +230,14 @@ void Walker::readRow()
     const int levels = int(s.groups.size());
     QVariantList row;
     if (m_cursor->next(&row)) {
+        // The headings stand over the first row: a section without rows says
+        // so in its one line.
+        if (m_s.offset == 0 && s.hasHeadings()) {
+            Line heads;
+            heads.kind = Line::ColumnHeads;
+            heads.section = m_s.section;
+            m_s.queue << heads;
+        }
         ++m_s.offset;
         int changed = levels;
         for (int l = 0; l < levels; ++l) {
@@ -369,7 +371,7 @@ bool Pages::fill(QVector<Line>* out)
         }
         // A page that starts inside a table repeats its column headings.
         if (used == 0 && line.kind != Line::SectionTitle && line.kind != Line::ColumnHeads &&
-            line.kind != Line::ChartBlock &&
+            line.kind != Line::ChartBlock && line.kind != Line::Message &&
             m_data.definition().sections[line.section].hasHeadings()) {
             Line heads;
             heads.kind = Line::ColumnHeads;
