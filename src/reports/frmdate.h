@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/backgroundtask.h"
+
 #include <QDialog>
 
 class QComboBox;
+class QLineEdit;
 class DatePicker;
 class QLabel;
 class QPushButton;
@@ -16,6 +19,8 @@ public:
     explicit frmdate(QWidget* parent = nullptr);
 
     int selector() const { return m_selector; }
+    // The animal list is still being read (off the window's thread).
+    bool isFillingAnimals() const { return m_fill.isRunning(); }
 
     QLabel* lblDateFrom = nullptr;
     QLabel* lblDateTo = nullptr;
@@ -25,6 +30,11 @@ public:
     DatePicker* dtpDateFrom = nullptr;
     DatePicker* dtpDateTo = nullptr;
     QComboBox* cmbAnimalID = nullptr;
+    // Finding an animal by its tag puts its id into the box.
+    QLabel* lblFindTag = nullptr;
+    QLineEdit* txtFindTag = nullptr;
+    QPushButton* cmdFindTag = nullptr;
+    QLabel* lblFound = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdClose = nullptr;
@@ -32,6 +42,7 @@ public:
 public slots:
     void View();
     void closeDialog();
+    void findTag();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +50,8 @@ protected:
 
 private:
     void fillAnimals();
+    void animalsRead(const QStringList& ids, const QString& error);
 
     int m_selector = 0;
+    BackgroundTask m_fill;
 };

@@ -248,6 +248,19 @@ private slots:
                                 .arg(QDir::toNativeSeparators(fixture("legacy-truncated.mdb"))));
         QVERIFY(!LegacyImport::checkFile(fixture("jet3-sample.mdb")).ok);
         QVERIFY(LegacyImport::looksLikeAccessFile(fixture("jet3-sample.mdb")));
+
+        // The row count reports progress and stops when told to.
+        qint64 told = -1;
+        const LegacyImport::Check stopped =
+            LegacyImport::checkFile(fixture("legacy-small.mdb"), [&](qint64 done, qint64 total) {
+                [&] { QCOMPARE(done, 0); }();
+                told = total;
+                return false;
+            });
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.cancelled);
+        QCOMPARE(stopped.error, QString());
+        QVERIFY(told >= 40 + 120);
         QVERIFY(!LegacyImport::looksLikeAccessFile(fixture("README.md")));
     }
 

@@ -29,6 +29,7 @@ private slots:
     void secondViewSeesSecondRange();
     void oneDayForTheWithdrawalReport();
     void animalChoice();
+    void findByTag();
     void cancelResetsSelector();
     void typedDates_data();
     void typedDates();
@@ -239,6 +240,14 @@ void tst_frmdate::animalChoice()
     AppContext::instance().reportSelector = 6;
     frmdate dlg;
     dlg.show();
+    // The list is read off the window's thread; what is typed meanwhile stays.
+    QVERIFY(dlg.isFillingAnimals());
+    QCOMPARE(dlg.lblFound->text(), QStringLiteral("Reading the animals' ids ..."));
+    QTest::keyClicks(dlg.cmbAnimalID->lineEdit(), QStringLiteral("5"));
+    QTRY_VERIFY(!dlg.isFillingAnimals());
+    QCOMPARE(dlg.lblFound->text(), QString());
+    QCOMPARE(dlg.cmbAnimalID->currentText(), QStringLiteral("5"));
+    dlg.cmbAnimalID->setEditText(QString());
     QCOMPARE(dlg.cmbAnimalID->count(), 2);
     QCOMPARE(dlg.cmbAnimalID->itemText(0), QString::number(a1));
     QCOMPARE(dlg.cmbAnimalID->itemText(1), QString::number(a2));
@@ -266,6 +275,58 @@ void tst_frmdate::animalChoice()
     QCOMPARE(m_herd->scalar(QStringLiteral("SELECT animalid FROM AnimalIDLookup")).toLongLong(),
              a2);
     QCOMPARE(m_runs.size(), 2);
+}
+
+// The rancher knows the tag, not the id: finding it fills the id in.
+void tst_frmdate::findByTag()
+{
+    const qint64 p = m_herd->addPasture(QStringLiteral("North"));
+    const qint64 b = m_herd->addBreed(QStringLiteral("Angus"));
+    m_herd->addAnimal(QStringLiteral("A1"), 1, b, p);
+    const qint64 soldTwin = m_herd->addAnimal(QStringLiteral("212"), 1, b, p, 1);
+    const qint64 twin = m_herd->addAnimal(QStringLiteral("212"), 1, b, p);
+    const qint64 lone = m_herd->addAnimal(QStringLiteral("Red 7"), 1, b, p, 2);
+    const QString type = m_herd
+                             ->scalar(QStringLiteral("SELECT TypeDesc FROM Type WHERE "
+                                                     "TypeId = 1"))
+                             .toString();
+    AppContext::instance().reportSelector = 6;
+    frmdate dlg;
+    dlg.show();
+    QVERIFY(dlg.txtFindTag->isVisible());
+    QCOMPARE(dlg.lblFindTag->buddy(), dlg.txtFindTag);
+    QTRY_VERIFY(!dlg.isFillingAnimals());
+
+    struct Case {
+        QString typed;
+        QString id;
+        QString found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral(" red 7 "), QString::number(lone),
+         QStringLiteral("Tag Red 7 is animal %1 (%2, died).").arg(lone).arg(type)},
+        {QStringLiteral("212"), QString::number(twin),
+         QStringLiteral("2 animals have the tag 212: %1 (%3, sold), %2 (%3, active). Animal %2 "
+                        "is chosen; type another id to view it.")
+             .arg(soldTwin)
+             .arg(twin)
+             .arg(type)},
+        {QStringLiteral("21"), QString::number(twin), QStringLiteral("No animal has the tag 21.")},
+        {QString(), QString::number(twin), QStringLiteral("Type a tag to find its animal.")},
+    };
+    for (const Case& c : cases) {
+        dlg.txtFindTag->clear();
+        QTest::keyClicks(dlg.txtFindTag, c.typed);
+        QTest::keyClick(dlg.txtFindTag, Qt::Key_Return);
+        QCOMPARE(dlg.lblFound->text(), c.found);
+        QCOMPARE(dlg.cmbAnimalID->currentText(), c.id);
+    }
+    QVERIFY(MessageService::takeShown().isEmpty());
+
+    QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
+    QCOMPARE(m_herd->scalar(QStringLiteral("SELECT animalid FROM AnimalIDLookup")).toLongLong(),
+             twin);
+    QCOMPARE(m_runs, QStringList{"Animal Detail Report"});
 }
 
 void tst_frmdate::cancelResetsSelector()

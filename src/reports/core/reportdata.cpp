@@ -250,4 +250,28 @@ QStringList animalIds(QSqlDatabase db, QString* error)
         ids << q.value(0).toString();
     return ids;
 }
+
+QList<TaggedAnimal> animalsWithTag(QSqlDatabase db, const QString& tag, QString* error)
+{
+    QList<TaggedAnimal> found;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT a.AnimalId, a.Tag, t.TypeDesc, a.SoldCheckbox, a.DiedCheckBox "
+                             "FROM AnimalHeader a LEFT JOIN Type t ON t.TypeId = a.TypeCode "
+                             "WHERE a.Tag = :tag COLLATE NOCASE ORDER BY a.AnimalId"));
+    q.bindValue(QStringLiteral(":tag"), tag.trimmed());
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return found;
+    }
+    while (q.next()) {
+        const QString status = q.value(4).toInt() != 0   ? QStringLiteral("died")
+                               : q.value(3).toInt() != 0 ? QStringLiteral("sold")
+                                                         : QStringLiteral("active");
+        found.append(
+            {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), status});
+    }
+    return found;
+}
 } // namespace Report

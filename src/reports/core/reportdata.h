@@ -104,4 +104,15 @@ QString farmHeading(QSqlDatabase db);
 namespace Report {
 // Every AnimalId in the table's order, for the parameters dialog's list.
 QStringList animalIds(QSqlDatabase db, QString* error);
+
+// An animal found by its tag, for the parameters dialog.
+struct TaggedAnimal {
+    qint64 id = 0;
+    QString tag;
+    QString type;   // its type's description
+    QString status; // "active", "sold" or "died"
+};
+// Every animal whose tag is the given one, case left aside (leading and
+// trailing blanks too), in id order.
+QList<TaggedAnimal> animalsWithTag(QSqlDatabase db, const QString& tag, QString* error);
 } // namespace Report
