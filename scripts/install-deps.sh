@@ -10,6 +10,10 @@ packages=(
   dpkg-dev desktop-file-utils appstream poppler-utils python3 clang-format
 )
 
+# LibreOffice is not needed: the spreadsheet exports the import tests read are committed in
+# tests/fixtures/spreadsheet; where soffice happens to be installed, tst_csvimport also exports
+# one afresh.
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
