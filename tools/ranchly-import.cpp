@@ -84,35 +84,39 @@ int importAnimals(const CsvReader::Table& table, const QString& databasePath, bo
                                table.headings.join(QStringLiteral(", "))));
         return 2;
     }
-    ReadConnection reader = Database::openReader(ReadConnection::Api::Engine);
-    AnimalImport::Plan plan;
-    QString error;
-    if (!reader.isOpen() ||
-        !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
-        print(stderr, QStringLiteral("The herd cannot be read: %1")
-                          .arg(reader.isOpen() ? error : reader.error()));
-        return 3;
-    }
-    if (addNew) {
-        for (const AnimalImport::NewValue& v : std::as_const(plan.newBreeds))
-            mapping.acceptedBreeds.insert(ImportValues::fold(v.name));
-        for (const AnimalImport::NewValue& v : std::as_const(plan.newLocations))
-            mapping.acceptedLocations.insert(ImportValues::fold(v.name));
-    }
-    if (dryRun) {
-        if (addNew && !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
-            print(stderr, QStringLiteral("The herd cannot be read: %1").arg(error));
+    // The write checks every row itself; a check first is needed only to
+    // learn the new names to add, or for a dry run.
+    if (addNew || dryRun) {
+        ReadConnection reader = Database::openReader(ReadConnection::Api::Engine);
+        AnimalImport::Plan plan;
+        QString error;
+        if (!reader.isOpen() ||
+            !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
+            print(stderr, QStringLiteral("The herd cannot be read: %1")
+                              .arg(reader.isOpen() ? error : reader.error()));
             return 3;
         }
-        printProblems(plan.problems);
-        print(stdout, QStringLiteral("%1 rows: %2 can be brought in, %3 have problems. Nothing "
-                                     "was written (dry run).")
-                          .arg(plan.rows)
-                          .arg(plan.goodRows)
-                          .arg(plan.rows - plan.goodRows));
-        return plan.goodRows == plan.rows ? 0 : 2;
+        if (addNew) {
+            for (const AnimalImport::NewValue& v : std::as_const(plan.newBreeds))
+                mapping.acceptedBreeds.insert(ImportValues::fold(v.name));
+            for (const AnimalImport::NewValue& v : std::as_const(plan.newLocations))
+                mapping.acceptedLocations.insert(ImportValues::fold(v.name));
+        }
+        if (dryRun) {
+            if (addNew &&
+                !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
+                print(stderr, QStringLiteral("The herd cannot be read: %1").arg(error));
+                return 3;
+            }
+            printProblems(plan.problems);
+            print(stdout, QStringLiteral("%1 rows: %2 can be brought in, %3 have problems. "
+                                         "Nothing was written (dry run).")
+                              .arg(plan.rows)
+                              .arg(plan.goodRows)
+                              .arg(plan.rows - plan.goodRows));
+            return plan.goodRows == plan.rows ? 0 : 2;
+        }
     }
-    reader = ReadConnection();
     const AnimalImport::Written w = AnimalImport::write(databasePath, table, mapping, today, false);
     if (w.refused) {
         printProblems(w.plan.problems);

@@ -126,6 +126,7 @@ void CsvImportWindow::buildWindow()
 
     auto* checkRow = new QHBoxLayout;
     m_cmdCheck = button(QStringLiteral("cmdCheck"), QStringLiteral("C&heck File"), this);
+    m_cmdCheck->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_lblProgress = new QLabel(this);
     m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
     m_prgProgress = new QProgressBar(this);
@@ -317,8 +318,9 @@ void CsvImportWindow::fieldChosen(int column, int field)
                 other->setCurrentIndex(0);
         }
     }
+    // The date form matters only for a column of dates.
     if (auto* form = m_tblColumns->cellWidget(column, 3))
-        form->setEnabled(isDateField(field));
+        form->setVisible(isDateField(field));
     invalidate();
 }
 

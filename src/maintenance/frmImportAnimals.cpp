@@ -32,7 +32,7 @@ frmImportAnimals::frmImportAnimals(QWidget* parent)
     m_newValues = new QListWidget(this);
     m_newValues->setObjectName(QStringLiteral("lstNewValues"));
     m_newValues->setAccessibleName(QStringLiteral("New breeds and locations"));
-    m_newValues->setMaximumHeight(90);
+    m_newValues->setMaximumHeight(70);
     auto* caption = new QLabel(
         QStringLiteral("&New breeds and locations (ticked ones are added to the lists; check "
                        "again after changing):"),
@@ -194,9 +194,10 @@ void frmImportAnimals::showPlan(const AnimalImport::Plan& plan)
     auto list = [&](const QList<AnimalImport::NewValue>& values, bool location) {
         for (const AnimalImport::NewValue& v : values) {
             auto* item = new QListWidgetItem(
-                QStringLiteral("%1: %2 (%3 rows)")
+                QStringLiteral("%1: %2 (%3)")
                     .arg(location ? QStringLiteral("Location") : QStringLiteral("Breed"), v.name,
-                         number(v.rows)),
+                         v.rows == 1 ? QStringLiteral("1 row")
+                                     : QStringLiteral("%1 rows").arg(number(v.rows))),
                 m_newValues);
             item->setData(Qt::UserRole, v.name);
             item->setData(IsLocation, location);

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,7 +108,8 @@ private slots:
                                       "Date of Birth", "(not brought in)", "Sire Tag"}));
         QCOMPARE(win.get<QComboBox>("cmbDateForm_4")->currentText(),
                  QStringLiteral("Day.month.year (31.12.2024)"));
-        QVERIFY(!win.get<QComboBox>("cmbDateForm_0")->isEnabled());
+        QVERIFY(win.get<QComboBox>("cmbDateForm_0")->isHidden());
+        QVERIFY(!win.get<QComboBox>("cmbDateForm_4")->isHidden());
         QVERIFY(!win.get<QPushButton>("cmdImport")->isEnabled());
         // The column the guess missed.
         win.get<QComboBox>("cmbField_5")->setCurrentText(QStringLiteral("Birth Weight"));
@@ -125,7 +127,7 @@ private slots:
                  QStringList{"Not in the list of breeds; it is added only when you agree."});
         auto* fresh = win.get<QListWidget>("lstNewValues");
         QCOMPARE(fresh->count(), 1);
-        QCOMPARE(fresh->item(0)->text(), QStringLiteral("Breed: Wagyu (1 rows)"));
+        QCOMPARE(fresh->item(0)->text(), QStringLiteral("Breed: Wagyu (1 row)"));
         QVERIFY(!win.get<QPushButton>("cmdImport")->isEnabled());
         QVERIFY(win.get<QPushButton>("cmdImportGood")->isEnabled());
 

@@ -221,7 +221,8 @@ QString Checker::text(qsizetype r, Field f)
 {
     const QStringView v = value(r, f);
     const FieldInfo& fi = info(f);
-    if (fi.limit > 0 && TextLimit::length(v.toString()) > fi.limit)
+    // A text never has more characters than UTF-16 units: most need no count.
+    if (fi.limit > 0 && v.size() > fi.limit && TextLimit::length(v.toString()) > fi.limit)
         problem(r, f, v,
                 QStringLiteral("Longer than the %1 characters that %2 holds.")
                     .arg(fi.limit)
@@ -252,7 +253,7 @@ qint64 Checker::lookup(qsizetype r, Field f, const QHash<QString, qint64>& known
         *freshOrder << key;
     }
     ++entry->rows;
-    if (TextLimit::length(v.toString()) > info(f).limit)
+    if (v.size() > info(f).limit && TextLimit::length(v.toString()) > info(f).limit)
         problem(r, f, v,
                 QStringLiteral("Longer than the %1 characters that a %2 name holds.")
                     .arg(info(f).limit)
@@ -635,19 +636,42 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         return out;
     }
 
+    // The counters the rows will get, in file order: known before the first
+    // insert, so a calf can point at a dam further down the file in the same
+    // pass. Inside the write lock nothing else takes one.
+    qint64 nextId = 1;
+    {
+        EngineStatement next(w.handle(),
+                             "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = "
+                             "'AnimalHeader'), 0), coalesce((SELECT max(AnimalId) FROM "
+                             "AnimalHeader), 0)) + 1");
+        if (!next.ok() || sqlite3_step(next.get()) != SQLITE_ROW) {
+            w.fail();
+            out.error = w.error();
+            return out;
+        }
+        nextId = sqlite3_column_int64(next.get(), 0);
+    }
+    std::vector<qint64> newIds(size_t(n), 0);
+    for (qsizetype r = 0; r < n; ++r)
+        if (out.plan.rowOk[size_t(r)])
+            newIds[size_t(r)] = nextId++;
+    auto parent = [&](qint64 herdId, qsizetype fileRow) {
+        return herdId > 0 ? herdId : fileRow >= 0 ? newIds[size_t(fileRow)] : 0;
+    };
+
     EngineStatement insert(
         w.handle(),
         "INSERT INTO AnimalHeader (Breed, TypeCode, PastureId, Tag, GenealogyCode, DOB, "
         "BirthWeight, DateAcquired, PurchasePrice, WeaningDate, WeaningWeight, YearlingWeight, "
-        "YearlingWtDate, SireId, DamId, Color, Grade, Description, User1, User2) "
+        "YearlingWtDate, SireId, DamId, Color, Grade, Description, User1, User2, AnimalId) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-        "?19, ?20)");
+        "?19, ?20, ?21)");
     if (!insert.ok()) {
         w.fail();
         out.error = w.error();
         return out;
     }
-    std::vector<qint64> newIds(size_t(n), 0);
     for (qsizetype r = 0; r < n; ++r) {
         if ((r & 0x3ff) == 0) {
             if (cancel && cancel->load()) {
@@ -677,53 +701,25 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         bindNumber(insert, 11, row.weaningWeight);
         bindNumber(insert, 12, row.yearlingWeight);
         bindDate(insert, 13, row.yearlingDate);
-        if (row.sireId > 0)
-            insert.bindInt(14, row.sireId);
-        else
-            insert.bindNull(14);
-        if (row.damId > 0)
-            insert.bindInt(15, row.damId);
-        else
-            insert.bindNull(15);
+        for (const auto& [column, id] : {std::pair{14, parent(row.sireId, row.sireRow)},
+                                         std::pair{15, parent(row.damId, row.damRow)}}) {
+            if (id > 0)
+                insert.bindInt(column, id);
+            else
+                insert.bindNull(column);
+        }
         bindText(insert, 16, row.color);
         bindText(insert, 17, row.grade);
         bindText(insert, 18, row.description);
         bindText(insert, 19, row.user1);
         bindText(insert, 20, row.user2);
+        insert.bindInt(21, newIds[size_t(r)]);
         if (!insert.run()) {
             w.fail();
             out.error = w.error();
             return out;
         }
-        newIds[size_t(r)] = sqlite3_last_insert_rowid(w.handle());
         ++out.animals;
-    }
-    // Parents that came in with the file point at their new rows.
-    EngineStatement link(w.handle(), "UPDATE AnimalHeader SET SireId = coalesce(?1, SireId), "
-                                     "DamId = coalesce(?2, DamId) WHERE AnimalId = ?3");
-    if (!link.ok()) {
-        w.fail();
-        out.error = w.error();
-        return out;
-    }
-    for (qsizetype r = 0; r < n; ++r) {
-        const Row& row = rows[size_t(r)];
-        if (!out.plan.rowOk[size_t(r)] || (row.sireRow < 0 && row.damRow < 0))
-            continue;
-        if (row.sireRow >= 0)
-            link.bindInt(1, newIds[size_t(row.sireRow)]);
-        else
-            link.bindNull(1);
-        if (row.damRow >= 0)
-            link.bindInt(2, newIds[size_t(row.damRow)]);
-        else
-            link.bindNull(2);
-        link.bindInt(3, newIds[size_t(r)]);
-        if (!link.run()) {
-            w.fail();
-            out.error = w.error();
-            return out;
-        }
     }
     if (cancel && cancel->load()) {
         out.cancelled = true;

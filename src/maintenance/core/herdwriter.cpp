@@ -18,7 +18,10 @@ HerdWriter::HerdWriter(const QString& databasePath)
     }
     m_db = db;
     sqlite3_busy_timeout(m_db, Database::busyTimeout());
-    if (!exec("PRAGMA synchronous=FULL") || !exec("PRAGMA foreign_keys=OFF")) {
+    // A batch of many rows touches every index of the animal table: a cache
+    // that holds them spares the engine re-reading pages it just wrote.
+    if (!exec("PRAGMA synchronous=FULL") || !exec("PRAGMA foreign_keys=OFF") ||
+        !exec("PRAGMA cache_size=-65536")) {
         sqlite3_close(m_db);
         m_db = nullptr;
     }
