@@ -182,8 +182,7 @@ void BM_Export(benchmark::State& state)
     for (int c = 0; c < ColumnCount; ++c)
         columns << c;
     QTemporaryDir dir;
-    const QString file =
-        dir.filePath(html ? QStringLiteral("Ranchly.html") : QStringLiteral("Ranchly.txt"));
+    const QString file = dir.filePath(html ? GridExport::HtmlFileName : GridExport::CsvFileName);
     double nanos = 0;
     QElapsedTimer timer;
     for (auto _ : state) {

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "collation.h"
 #include "dberror.h"
 #include "schema.h"
 
@@ -19,6 +20,10 @@
 const char* const Database::ConnectionName = "ranchly";
 
 namespace {
+
+// Every connection of the program knows the lists' one order of text, from
+// the first herd opened on.
+[[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
 
 QString g_currentPath;
 QMutex g_currentPathMutex; // workers read it when they open their readers
@@ -173,7 +178,7 @@ Database::Result takeLock(const QString& path)
 {
     auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    if (Database::tryLockHerd(*lock)) {
         g_lock = std::move(lock);
         return {true, {}, Database::Problem::None, false, {}};
     }
@@ -249,6 +254,40 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
 }
 
 } // namespace
+
+bool Database::tryLockHerd(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    // An empty or garbled lock file (a power cut while it was written) names no
+    // running program. Removing it is refused while a live owner still holds it.
+    qint64 pid = 0;
+    QString host, app;
+    const bool namesProgram = lock.getLockInfo(&pid, &host, &app) && pid > 0;
+    return !namesProgram && lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+Database::Result Database::upgradeFile(const QString& path)
+{
+    const QString name =
+        QStringLiteral("ranchly-upgrade-") + QUuid::createUuid().toString(QUuid::Id128);
+    Result result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(busyOption());
+        if (!db.open())
+            result = failure(QStringLiteral("The database %1 cannot be opened: %2.")
+                                 .arg(QDir::toNativeSeparators(path), engineWords(db.lastError())));
+        else
+            result = migrate(db, path);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
 
 void Database::setBusyTimeout(int milliseconds)
 {

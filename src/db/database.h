@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QLockFile;
+
 // The herd database file: finding, checking, creating and opening it.
 class Database {
 public:
@@ -43,6 +45,15 @@ public:
 
     // Writes a new, complete database at filePath (which must not exist).
     static Result create(const QString& filePath);
+
+    // Brings a file of an older version up to this one, all steps or none. For
+    // a file of the caller's own (a restore being built), never the open herd.
+    static Result upgradeFile(const QString& filePath);
+
+    // One herd, one running program: takes the lock file beside a herd
+    // (setStaleLockTime(0) first). A lock left by a program that is no longer
+    // running, or one that names none (empty or garbled), is taken over.
+    static bool tryLockHerd(QLockFile& lock);
 
     // How long a statement waits for another program's lock (5 s unless a test says less).
     static void setBusyTimeout(int milliseconds);

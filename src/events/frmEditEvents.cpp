@@ -1,5 +1,6 @@
 #include "frmEditEvents.h"
 
+#include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/money.h"
@@ -7,6 +8,7 @@
 #include "events/core/eventedits.h"
 #include "events/eventlistmodel.h"
 #include "widgets/centre.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,13 +38,12 @@
 namespace {
 
 const QString Ranchly = QStringLiteral("Ranchly");
+const QString FailureText = QStringLiteral("Event did not save, try again");
 
-QDateEdit* datePicker(const QString& name, QWidget* parent)
+DatePicker* datePicker(const QString& name, QWidget* parent)
 {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateForm::DisplayFormat);
     FocusColour::install(picker);
     return picker;
 }
@@ -396,6 +396,10 @@ void frmEditEvents::View()
     request.from = m_dtPickFrom->date();
     request.to = m_dtPickTo->date();
     request.eventName = m_dcEvent->currentText().trimmed();
+    if (request.dateRange &&
+        (!m_dtPickFrom->confirmDate(QStringLiteral("first date"), QStringLiteral("Ranchly")) ||
+         !m_dtPickTo->confirmDate(QStringLiteral("last date"), QStringLiteral("Ranchly"))))
+        return;
     if (request.oneEvent && !request.dateRange && m_dcEvent->currentIndex() < 0) {
         MessageService::inform(QStringLiteral("Choose Event"), QStringLiteral("Choose Event"),
                                MessageService::NoIcon, this);
@@ -756,8 +760,11 @@ void frmEditEvents::Save()
                                Ranchly, MessageService::NoIcon, this);
         return;
     }
-    // Refused before anything is written: no event type to change to, or a
-    // cost that is not an amount.
+    // Refused before anything is written: no event type to change to, a date
+    // that is not one, or a cost that is not an amount.
+    if (changeDate && !m_dtDate->confirmDate(QStringLiteral("Date of Event"),
+                                             QStringLiteral("Ranchly - Editing Fields")))
+        return;
     if (changeEvent && m_dcListEvents->currentIndex() < 0) {
         MessageService::inform(
             QStringLiteral("Please choose the new event in \"Description of Events\"."),
@@ -771,8 +778,11 @@ void frmEditEvents::Save()
         count);
     if (changeCost) {
         if (!rowCost.ok || !rowCost.cost) {
-            MessageService::inform(QStringLiteral("Event did not save, try again"), Ranchly,
-                                   MessageService::NoIcon, this);
+            MessageService::inform(
+                FailureText + QStringLiteral("\n\nThe cost %1. Nothing was "
+                                             "saved.")
+                                  .arg(rowCost.ok ? QStringLiteral("is empty") : rowCost.error),
+                Ranchly, MessageService::NoIcon, this);
             return;
         }
     }
@@ -813,10 +823,14 @@ void frmEditEvents::Save()
     wait.release();
     if (!outcome.ok) {
         m_dcListEvents->setEnabled(changeEvent);
-        MessageService::inform(QStringLiteral("Event did not save, try again"), Ranchly,
-                               MessageService::NoIcon, this);
+        // As Work Cattle and Wean say it: what went wrong, and that nothing changed.
+        MessageService::inform(FailureText + QStringLiteral("\n\nThe events could not be stored: "
+                                                            "%1. Nothing was saved.")
+                                                 .arg(outcome.error),
+                               Ranchly, MessageService::NoIcon, this);
         return;
     }
+    emit AppContext::instance().notifier().herdChanged();
     for (int i = 0; i < outcome.missing.size(); ++i)
         MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
                                MessageService::NoIcon, this);
@@ -899,6 +913,7 @@ void frmEditEvents::Delete()
                 MessageService::Critical, this);
             return;
         }
+        emit AppContext::instance().notifier().herdChanged();
     }
     if (declined) {
         AllEditValues(false);

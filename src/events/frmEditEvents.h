@@ -12,7 +12,7 @@ class EventListModel;
 class NumberBox;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -91,8 +91,8 @@ private:
 
     QRadioButton* m_optNoDateRange;
     QRadioButton* m_optDateRange;
-    QDateEdit* m_dtPickFrom;
-    QDateEdit* m_dtPickTo;
+    DatePicker* m_dtPickFrom;
+    DatePicker* m_dtPickTo;
     QLabel* m_lblFrom;
     QLabel* m_lblTo;
     QRadioButton* m_optAllEvents;
@@ -111,7 +111,7 @@ private:
     QLabel* m_lblEvents;
     QComboBox* m_dcListEvents;
     QLabel* m_lblDate;
-    QDateEdit* m_dtDate;
+    DatePicker* m_dtDate;
     QLabel* m_lblCost;
     QLabel* m_lblApplyTo;
     NumberBox* m_txtCost;

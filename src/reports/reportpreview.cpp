@@ -358,6 +358,9 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Home:
         showPage(0);
         return;
+    case Qt::Key_End:
+        m_last->click(); // as the last-page button: the count is finished first
+        return;
     default:
         QDialog::keyPressEvent(event);
     }

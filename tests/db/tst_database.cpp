@@ -396,6 +396,32 @@ private slots:
         QVERIFY(Database::open(herd.dataFolder()).ok);
     }
 
+    // A lock file that names no running program (a power cut while it was
+    // written) is taken over; the herd is then locked against a second copy.
+    void unreadableLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\x8f\x01zz\n\xff\xfe", 7);
+        QTest::newRow("process 0") << QByteArray("0\n\n\n");
+        QTest::newRow("no number") << QByteArray("ranchly\nranchly\nhost\n");
+    }
+    void unreadableLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        Database::close();
+        QFile lock(Database::pathFor(dir.path()) + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(runHelper(dir.path(), "open").value(0), QStringLiteral("refused"));
+        Database::close();
+    }
+
     // A file the user may not write opens with a warning that changes cannot be saved.
     void readOnlyFileIsTold()
     {

@@ -1,7 +1,10 @@
+#include "datetyping.h"
 #include "eventherd.h"
 
+#include "db/appcontext.h"
 #include "events/eventlistmodel.h"
 #include "events/frmEditEvents.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -114,6 +118,78 @@ class tst_frmEditEvents : public QObject {
     Q_OBJECT
 
 private slots:
+    // The range's dates: a date typed as shown lists that range; anything
+    // else is refused and the list stays as it was.
+    void typedRangeDates_data() { DateTyping::addRows({"dtPickFrom", "dtPickTo"}); }
+    void typedRangeDates()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        EventHerd h;
+        Window win;
+        win.click("optDateRange");
+        win.child<DatePicker>("dtPickFrom")->setDate(QDate(1990, 1, 1));
+        DateTyping::type(win.child<DatePicker>(qPrintable(box)), typed);
+        win.view();
+        const auto shown = texts(MessageService::takeShown());
+        if (!expected.isValid()) {
+            const QString caption = box == "dtPickFrom" ? "first date" : "last date";
+            QCOMPARE(shown, QStringList{"Ranchly: " + DateTyping::refusal(caption, typed)});
+            QVERIFY(win.w.listIsStale());
+            return;
+        }
+        const QDate from = box == "dtPickFrom" ? expected : QDate(1990, 1, 1);
+        const QDate to = box == "dtPickTo" ? expected : QDate(2026, 12, 18);
+        const std::pair<qint64, QDate> dated[] = {{h.ev1, QDate(2026, 3, 1)},
+                                                  {h.ev2, QDate(2026, 5, 1)},
+                                                  {h.ev3, QDate(2026, 1, 1)},
+                                                  {h.ev4, QDate(2026, 12, 18)},
+                                                  {h.ev9, QDate(2025, 12, 31)}};
+        QList<qint64> inRange;
+        for (const auto& [id, date] : dated)
+            if (date >= from && date <= to)
+                inRange << id;
+        QList<qint64> listed = win.listed();
+        std::sort(listed.begin(), listed.end());
+        std::sort(inRange.begin(), inRange.end());
+        QCOMPARE(listed, inRange);
+        QCOMPARE(shown,
+                 inRange.isEmpty() ? QStringList{"Ranchly: No Records Selected"} : QStringList());
+    }
+
+    // The new date of the ticked events: the same rule.
+    void typedNewEventDate_data() { DateTyping::addRows({"dtDate"}); }
+    void typedNewEventDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        EventHerd h;
+        Window win;
+        win.tick(h.ev1);
+        win.click("cmdEditEvent");
+        win.click("chkChangeDate");
+        DateTyping::type(win.child<DatePicker>("dtDate"), typed);
+        QSignalSpy herdChanged(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
+        win.click("cmdApply");
+        QCOMPARE(herdChanged.size(), expected.isValid() ? 1 : 0);
+        const QString stored =
+            h.db.scalar("SELECT EventDate FROM EventTable WHERE EventId = ?", {h.ev1}).toString();
+        if (expected.isValid()) {
+            QCOMPARE(texts(MessageService::takeShown()),
+                     (QStringList{"Ranchly - Editing Fields: Are you sure that you want to change "
+                                  "the following fields? - Event Dates",
+                                  "Ranchly - Event Complete: Event Complete"}));
+            QCOMPARE(stored, expected.toString(Qt::ISODate));
+            return;
+        }
+        QCOMPARE(texts(MessageService::takeShown()),
+                 QStringList{"Ranchly - Editing Fields: " +
+                             DateTyping::refusal("Date of Event", typed)});
+        QCOMPARE(stored, QStringLiteral("2026-03-01"));
+        QVERIFY(win.w.panelsShown());
+    }
+
     void opensOnEveryEventWithTheOptionsDisabled()
     {
         EventHerd h;
@@ -121,10 +197,10 @@ private slots:
         QCOMPARE(win.listed(), QList<qint64>({h.ev10, h.ev3, h.ev2, h.ev9, h.ev1, h.ev4}));
         QVERIFY(win.child<QRadioButton>("optNoDateRange")->isChecked());
         QVERIFY(win.child<QRadioButton>("optAllEvents")->isChecked());
-        QVERIFY(!win.child<QDateEdit>("dtPickFrom")->isEnabled());
+        QVERIFY(!win.child<DatePicker>("dtPickFrom")->isEnabled());
         QVERIFY(!win.child<QComboBox>("dcEvent")->isEnabled());
-        QCOMPARE(win.child<QDateEdit>("dtPickFrom")->date(), QDate(2026, 1, 1));
-        QCOMPARE(win.child<QDateEdit>("dtPickTo")->date(), QDate(2026, 12, 18));
+        QCOMPARE(win.child<DatePicker>("dtPickFrom")->date(), QDate(2026, 1, 1));
+        QCOMPARE(win.child<DatePicker>("dtPickTo")->date(), QDate(2026, 12, 18));
         for (const char* b : {"cmdEditEvent", "cmdApply", "cmdDelete"})
             QVERIFY(!win.child<QPushButton>(b)->isEnabled());
         QVERIFY(win.child<QPushButton>("cmdCancel")->isHidden());
@@ -196,7 +272,7 @@ private slots:
         QVERIFY(!win.child<QPushButton>("cmdCancel")->isHidden());
         if (change == "date") {
             win.click("chkChangeDate");
-            win.child<QDateEdit>("dtDate")->setDate(QDate(2026, 7, 4));
+            win.child<DatePicker>("dtDate")->setDate(QDate(2026, 7, 4));
         } else if (change == "event") {
             win.click("chkChangeEvents");
             win.child<QComboBox>("dcListEvents")->setCurrentIndex(2);
@@ -271,7 +347,8 @@ private slots:
         win.click("chkChangeDate");
         win.click("cmdApply");
         QCOMPARE(texts(MessageService::takeShown()).last(),
-                 QStringLiteral("Ranchly: Event did not save, try again"));
+                 QStringLiteral("Ranchly: Event did not save, try again\n\nThe events could not "
+                                "be stored: no. Nothing was saved."));
         QCOMPARE(h.stored(h.ev1), QStringLiteral("2|2026-03-01|125000|first"));
         QCOMPARE(h.stored(h.ev2), QStringLiteral("1|2026-05-01|null|first"));
         QCOMPARE(win.w.checkedCount(), 3);

@@ -102,6 +102,11 @@ void tst_reportpreview::pagesPdfAndCsv()
         QCOMPARE(p->pageText(), QStringLiteral("Page 2 of %1").arg(pages));
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdLast")), Qt::LeftButton);
         QCOMPARE(p->pageText(), QStringLiteral("Page %1 of %1").arg(pages));
+        // Home and End go to the first and the last page, as the buttons do.
+        QTest::keyClick(p, Qt::Key_Home);
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
+        QTest::keyClick(p, Qt::Key_End);
+        QCOMPARE(p->pageText(), QStringLiteral("Page %1 of %1").arg(pages));
         QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
         p->setZoom(1.5);
         QCOMPARE(p->zoom(), 1.5);

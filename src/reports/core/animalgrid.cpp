@@ -1,5 +1,6 @@
 #include "animalgrid.h"
 
+#include "db/collation.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/statements.h"
@@ -245,28 +246,21 @@ void Rows::finish(qsizetype total)
             if (differs)
                 d.folded = std::move(folded);
         }
-        // Ranks: text without case (then with case, so the order is total),
-        // dates by their stored form.
-        std::vector<quint32> order(n);
-        for (quint32 k = 0; k < n; ++k)
-            order[k] = k;
+        // Ranks: text in the lists' one order, dates by their stored form.
+        // Equal values share a rank, so groups and ties hold them together.
         if (isDate) {
+            std::vector<quint32> order(n);
+            for (quint32 k = 0; k < n; ++k)
+                order[k] = k;
             std::sort(order.begin(), order.end(),
                       [&](quint32 a, quint32 b) { return d.stored.at(a) < d.stored.at(b); });
+            d.ranks.assign(n, 0);
+            for (quint32 i = 0; i < n; ++i) {
+                const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
+                d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+            }
         } else {
-            const Pool& f = d.folded.count() ? d.folded : d.shown;
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                const int c = f.at(a).compare(f.at(b));
-                if (c != 0)
-                    return c < 0;
-                return d.shown.at(a) < d.shown.at(b);
-            });
-        }
-        // Equal values share a rank, so groups and ties hold them together.
-        d.ranks.assign(n, 0);
-        for (quint32 i = 0; i < n; ++i) {
-            const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
-            d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+            d.ranks = Collation::ranks(n, [&d](size_t k) { return d.shown.at(quint32(k)); });
         }
         d.lookup.reset();
         d.stored = Pool();
