@@ -111,27 +111,29 @@ int importAnimals(const CsvReader::Table& table, const QString& databasePath, bo
                 return 3;
             }
             printProblems(plan.problems);
-            print(stdout, QStringLiteral("%1 rows: %2 can be brought in, %3 have problems. "
-                                         "Nothing was written (dry run).")
-                              .arg(plan.rows)
+            print(stdout, QStringLiteral("%1: %2 can be brought in, %3 problems. Nothing was "
+                                         "written (dry run).")
+                              .arg(ImportValues::counted(plan.rows, "row", "rows"))
                               .arg(plan.goodRows)
-                              .arg(plan.rows - plan.goodRows));
+                              .arg(ImportValues::countedHas(plan.rows - plan.goodRows)));
             return plan.goodRows == plan.rows ? 0 : 2;
         }
     }
     const AnimalImport::Written w = AnimalImport::write(databasePath, table, mapping, today, false);
     if (w.refused) {
         printProblems(w.plan.problems);
-        print(stderr, QStringLiteral("%1 of %2 rows have problems. Nothing was written.")
+        print(stderr, QStringLiteral("%1 of %2 problems. Nothing was written.")
                           .arg(w.plan.rows - w.plan.goodRows)
-                          .arg(w.plan.rows));
+                          .arg(w.plan.rows == 1 ? QStringLiteral("1 row has")
+                                                : QStringLiteral("%1 rows have").arg(w.plan.rows)));
         return 2;
     }
     if (!w.ok) {
         print(stderr, QStringLiteral("Nothing was written: %1").arg(w.error));
         return 3;
     }
-    print(stdout, QStringLiteral("Brought in %1 animals.").arg(w.animals));
+    print(stdout, QStringLiteral("Brought in %1.")
+                      .arg(ImportValues::counted(w.animals, "animal", "animals")));
     if (!w.addedBreeds.isEmpty())
         print(stdout,
               QStringLiteral("Breeds added: %1.").arg(w.addedBreeds.join(QStringLiteral(", "))));
@@ -168,28 +170,30 @@ int importWeights(const CsvReader::Table& table, const QString& file, const QStr
             return 3;
         }
         printProblems(plan.problems);
-        print(stdout, QStringLiteral("%1 lines: %2 can be brought in, %3 have problems. Nothing "
-                                     "was written (dry run).")
-                          .arg(plan.lines)
+        print(stdout, QStringLiteral("%1: %2 can be brought in, %3 problems. Nothing was "
+                                     "written (dry run).")
+                          .arg(ImportValues::counted(plan.lines, "line", "lines"))
                           .arg(plan.goodLines)
-                          .arg(plan.lines - plan.goodLines));
+                          .arg(ImportValues::countedHas(plan.lines - plan.goodLines)));
         return plan.goodLines == plan.lines ? 0 : 2;
     }
     const WeightImport::Written w = WeightImport::write(databasePath, table, mapping, today, false);
     if (w.refused) {
         printProblems(w.plan.problems);
-        print(stderr, QStringLiteral("%1 of %2 lines have problems. Nothing was written.")
-                          .arg(w.plan.lines - w.plan.goodLines)
-                          .arg(w.plan.lines));
+        print(stderr,
+              QStringLiteral("%1 of %2 problems. Nothing was written.")
+                  .arg(w.plan.lines - w.plan.goodLines)
+                  .arg(w.plan.lines == 1 ? QStringLiteral("1 line has")
+                                         : QStringLiteral("%1 lines have").arg(w.plan.lines)));
         return 2;
     }
     if (!w.ok) {
         print(stderr, QStringLiteral("Nothing was written: %1").arg(w.error));
         return 3;
     }
-    print(stdout, QStringLiteral("Brought in %1 weighings of %2 animals.")
-                      .arg(w.weighings)
-                      .arg(w.plan.animals));
+    print(stdout, QStringLiteral("Brought in %1 of %2.")
+                      .arg(ImportValues::counted(w.weighings, "weighing", "weighings"),
+                           ImportValues::counted(w.plan.animals, "animal", "animals")));
     return 0;
 }
 

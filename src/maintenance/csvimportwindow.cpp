@@ -36,6 +36,7 @@ QTableWidget* makeTable(const QString& name, QWidget* parent)
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->verticalHeader()->setVisible(false);
+    t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 8);
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
 }
@@ -114,6 +115,8 @@ void CsvImportWindow::buildWindow()
     auto* columns = new QGroupBox(QStringLiteral("What each column holds"), this);
     m_tblColumns = makeTable(QStringLiteral("tblColumns"), columns);
     m_tblColumns->setAccessibleName(columns->title());
+    // Its rows hold drop-downs.
+    m_tblColumns->verticalHeader()->setDefaultSectionSize(QComboBox().sizeHint().height() + 2);
     m_tblColumns->setColumnCount(4);
     m_tblColumns->setHorizontalHeaderLabels({QStringLiteral("Column"),
                                              QStringLiteral("First value"), QStringLiteral("Field"),
@@ -216,20 +219,40 @@ void CsvImportWindow::readFile(const QString& path, QChar delimiter)
     m_txtFile->setText(QDir::toNativeSeparators(path));
     m_table.reset();
     showTable();
+    // The guesses look at every cell: on a big file that is work for the
+    // worker, not the window.
+    struct Read {
+        std::shared_ptr<const CsvReader::Result> file;
+        std::vector<DateColumn::Guess> dates;
+        std::vector<ImportValues::MarkCount> marks;
+    };
+    const QDate today = Clock::today();
     run(
         QStringLiteral("Reading the file ..."), false,
-        [path, delimiter](TaskRun& r, const std::atomic<bool>&) {
-            return std::make_shared<const CsvReader::Result>(
+        [path, delimiter, today](TaskRun& r, const std::atomic<bool>&) {
+            Read out;
+            out.file = std::make_shared<const CsvReader::Result>(
                 CsvReader::readFile(path, delimiter, r.cancelFlag(),
                                     [&r](qint64 d, qint64 t) { r.setProgress(d, t); }));
+            if (!out.file->ok)
+                return out;
+            const CsvReader::Table& t = out.file->table;
+            for (int c = 0; c < t.headings.size() && !r.isCancelled(); ++c) {
+                out.dates.push_back(DateColumn::guess(
+                    t.rowCount(), [&t, c](qsizetype row) { return t.cell(row, c); }, today));
+                out.marks.push_back(ImportValues::countMarks(t, c));
+            }
+            return out;
         },
-        [this](std::shared_ptr<const CsvReader::Result> read) {
-            if (!read->ok) {
-                inform(read->error, true);
-                m_lblFileInfo->setText(read->error);
+        [this](Read read) {
+            if (!read.file->ok) {
+                inform(read.file->error, true);
+                m_lblFileInfo->setText(read.file->error);
                 return;
             }
-            m_table = std::shared_ptr<const CsvReader::Table>(read, &read->table);
+            m_table = std::shared_ptr<const CsvReader::Table>(read.file, &read.file->table);
+            m_dateGuesses = std::move(read.dates);
+            m_markCounts = std::move(read.marks);
             showTable();
             fileRead();
         });
@@ -242,8 +265,8 @@ void CsvImportWindow::showTable()
     m_tblPreview->setRowCount(0);
     m_tblPreview->setColumnCount(t ? int(t->headings.size()) : 0);
     if (t) {
-        m_lblFileInfo->setText(QStringLiteral("%1 rows, split by %2, in %3.")
-                                   .arg(QLocale().toString(t->rowCount()),
+        m_lblFileInfo->setText(QStringLiteral("%1, split by %2, in %3.")
+                                   .arg(ImportValues::counted(t->rowCount(), "row", "rows"),
                                         CsvReader::delimiterName(t->delimiter).toLower(),
                                         CsvReader::encodingName(t->encoding)));
         m_cmbDelimiter->setCurrentIndex(m_cmbDelimiter->findData(QVariant(t->delimiter)));
@@ -280,16 +303,21 @@ void CsvImportWindow::fillColumns()
             taken << guess;
         field->setCurrentIndex(guess);
         m_tblColumns->setCellWidget(c, 2, field);
-        auto* form = new QComboBox(m_tblColumns);
+        // The view shows every cell widget it lays out: the form's own
+        // visibility lives one level down, in a holder.
+        auto* holder = new QWidget(m_tblColumns);
+        auto* holderLayout = new QHBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        auto* form = new QComboBox(holder);
+        holderLayout->addWidget(form);
         form->setObjectName(QStringLiteral("cmbDateForm_%1").arg(c));
         form->setAccessibleName(QStringLiteral("Dates of column %1").arg(t->headings[c]));
         for (const auto f : {DateColumn::Form::Iso, DateColumn::Form::MonthDayYear,
                              DateColumn::Form::DayMonthYear})
             form->addItem(DateColumn::formName(f), int(f));
-        const DateColumn::Guess g = DateColumn::guess(
-            t->rowCount(), [t, c](qsizetype r) { return t->cell(r, c); }, Clock::today());
-        form->setCurrentIndex(form->findData(int(g.form)));
-        m_tblColumns->setCellWidget(c, 3, form);
+        if (size_t(c) < m_dateGuesses.size())
+            form->setCurrentIndex(form->findData(int(m_dateGuesses[size_t(c)].form)));
+        m_tblColumns->setCellWidget(c, 3, holder);
         connect(field, &QComboBox::currentIndexChanged, this,
                 [this, c](int f) { fieldChosen(c, f); });
         connect(form, &QComboBox::currentIndexChanged, this, &CsvImportWindow::invalidate);
@@ -297,12 +325,12 @@ void CsvImportWindow::fillColumns()
     }
     // Numbers read with the mark their cells show.
     if (t) {
-        QList<int> numbers;
-        for (int c = 0; c < n; ++c)
+        ImportValues::MarkCount count;
+        for (int c = 0; c < n && size_t(c) < m_markCounts.size(); ++c)
             if (isNumberField(fieldOfColumn(c)))
-                numbers << c;
+                count += m_markCounts[size_t(c)];
         m_cmbDecimal->setCurrentIndex(
-            m_cmbDecimal->findData(int(ImportValues::guessDecimalMark(*t, numbers))));
+            m_cmbDecimal->findData(int(ImportValues::chooseMark(count, t->delimiter))));
     }
     m_tblColumns->resizeColumnsToContents();
     m_filling = false;
@@ -319,7 +347,7 @@ void CsvImportWindow::fieldChosen(int column, int field)
         }
     }
     // The date form matters only for a column of dates.
-    if (auto* form = m_tblColumns->cellWidget(column, 3))
+    if (auto* form = dateFormBox(column))
         form->setVisible(isDateField(field));
     invalidate();
 }
@@ -338,9 +366,15 @@ int CsvImportWindow::columnOfField(int field) const
     return -1;
 }
 
+QComboBox* CsvImportWindow::dateFormBox(int column) const
+{
+    QWidget* holder = m_tblColumns->cellWidget(column, 3);
+    return holder ? holder->findChild<QComboBox*>() : nullptr;
+}
+
 DateColumn::Form CsvImportWindow::dateFormOfColumn(int column) const
 {
-    auto* combo = qobject_cast<QComboBox*>(m_tblColumns->cellWidget(column, 3));
+    const QComboBox* combo = dateFormBox(column);
     return combo ? DateColumn::Form(combo->currentData().toInt()) : DateColumn::Form::MonthDayYear;
 }
 

@@ -92,12 +92,17 @@ private:
     void showTable();
     void fillColumns();
     void fieldChosen(int column, int field);
+    QComboBox* dateFormBox(int column) const;
     void begin(const QString& label, bool writing);
     void end();
     void cancelWork();
     void exportProblems();
 
     std::shared_ptr<const CsvReader::Table> m_table;
+    // Per column, from every cell (worked out with the reading): the date
+    // form that reads them and the cells each decimal mark reads.
+    std::vector<DateColumn::Guess> m_dateGuesses;
+    std::vector<ImportValues::MarkCount> m_markCounts;
     QString m_file;
     bool m_filling = false;
     bool m_writing = false;

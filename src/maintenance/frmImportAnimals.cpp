@@ -16,6 +16,8 @@
 
 namespace {
 
+using ImportValues::counted;
+
 enum NewValueRole { IsLocation = Qt::UserRole + 1 };
 
 QString number(qsizetype n)
@@ -184,11 +186,17 @@ void frmImportAnimals::check()
 
 void frmImportAnimals::showPlan(const AnimalImport::Plan& plan)
 {
-    // The ticks stay as the user left them; new names come unticked.
+    // The ticks stay as the user left them, whatever the rows now count; new
+    // names come unticked.
+    auto key = [](bool location, const QString& name) {
+        return QString(location ? QLatin1Char('L') : QLatin1Char('B')) + ImportValues::fold(name);
+    };
     QSet<QString> ticked;
-    for (int i = 0; i < m_newValues->count(); ++i)
-        if (m_newValues->item(i)->checkState() == Qt::Checked)
-            ticked << m_newValues->item(i)->text();
+    for (int i = 0; i < m_newValues->count(); ++i) {
+        const QListWidgetItem* item = m_newValues->item(i);
+        if (item->checkState() == Qt::Checked)
+            ticked << key(item->data(IsLocation).toBool(), item->data(Qt::UserRole).toString());
+    }
     const QSignalBlocker quiet(m_newValues);
     m_newValues->clear();
     auto list = [&](const QList<AnimalImport::NewValue>& values, bool location) {
@@ -196,22 +204,25 @@ void frmImportAnimals::showPlan(const AnimalImport::Plan& plan)
             auto* item = new QListWidgetItem(
                 QStringLiteral("%1: %2 (%3)")
                     .arg(location ? QStringLiteral("Location") : QStringLiteral("Breed"), v.name,
-                         v.rows == 1 ? QStringLiteral("1 row")
-                                     : QStringLiteral("%1 rows").arg(number(v.rows))),
+                         counted(v.rows, "row", "rows")),
                 m_newValues);
             item->setData(Qt::UserRole, v.name);
             item->setData(IsLocation, location);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(ticked.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+            item->setCheckState(ticked.contains(key(location, v.name)) ? Qt::Checked
+                                                                       : Qt::Unchecked);
         }
     };
     list(plan.newBreeds, false);
     list(plan.newLocations, true);
     const QString summary =
         plan.goodRows == plan.rows
-            ? QStringLiteral("All %1 rows can be brought in.").arg(number(plan.rows))
-            : QStringLiteral("%1 rows: %2 can be brought in, %3 have problems (listed below).")
-                  .arg(number(plan.rows), number(plan.goodRows), number(plan.rows - plan.goodRows));
+            ? (plan.rows == 1 ? QStringLiteral("The 1 row can be brought in.")
+                              : QStringLiteral("All %1 can be brought in.")
+                                    .arg(counted(plan.rows, "row", "rows")))
+            : QStringLiteral("%1: %2 can be brought in, %3 problems (listed below).")
+                  .arg(counted(plan.rows, "row", "rows"), number(plan.goodRows),
+                       ImportValues::countedHas(plan.rows - plan.goodRows));
     showProblems(plan.problems, summary, plan.goodRows, plan.rows);
 }
 
@@ -223,11 +234,12 @@ void frmImportAnimals::write(bool goodRowsOnly)
     const QString path = Database::currentPath();
     if (!MessageService::askYesNo(
             goodRowsOnly
-                ? QStringLiteral("Bring the %1 animals of %2 that passed the check into the herd, "
-                                 "and leave out the %3 rows with problems?")
-                      .arg(number(checkedGood()), file, number(checkedAll() - checkedGood()))
-                : QStringLiteral("Bring the %1 animals of %2 into the herd?")
-                      .arg(number(checkedAll()), file),
+                ? QStringLiteral("Bring the %1 of %2 that passed the check into the herd, and "
+                                 "leave out the %3 with problems?")
+                      .arg(counted(checkedGood(), "animal", "animals"), file,
+                           counted(checkedAll() - checkedGood(), "row", "rows"))
+                : QStringLiteral("Bring the %1 of %2 into the herd?")
+                      .arg(counted(checkedAll(), "animal", "animals"), file),
             messageTitle(), MessageService::Question, this))
         return;
     run(
@@ -252,7 +264,8 @@ void frmImportAnimals::write(bool goodRowsOnly)
                 inform(QStringLiteral("Nothing was written: %1").arg(w.error), true);
                 return;
             }
-            QString text = QStringLiteral("Brought in %1 animals.").arg(number(w.animals));
+            QString text =
+                QStringLiteral("Brought in %1.").arg(counted(w.animals, "animal", "animals"));
             if (!w.addedBreeds.isEmpty())
                 text += QStringLiteral("\nBreeds added: %1.")
                             .arg(w.addedBreeds.join(QStringLiteral(", ")));

@@ -13,6 +13,8 @@
 
 namespace {
 
+using ImportValues::counted;
+
 QString number(qsizetype n)
 {
     return QLocale().toString(qint64(n));
@@ -122,11 +124,14 @@ void frmImportWeights::showPlan(const WeightImport::Plan& plan)
 {
     const QString summary =
         plan.goodLines == plan.lines
-            ? QStringLiteral("All %1 lines can be brought in: weighings of %2 animals.")
-                  .arg(number(plan.lines), number(plan.animals))
-            : QStringLiteral("%1 lines: %2 can be brought in, %3 have problems (listed below).")
-                  .arg(number(plan.lines), number(plan.goodLines),
-                       number(plan.lines - plan.goodLines));
+            ? QStringLiteral("%1 can be brought in: weighings of %2.")
+                  .arg(plan.lines == 1
+                           ? QStringLiteral("The 1 line")
+                           : QStringLiteral("All %1").arg(counted(plan.lines, "line", "lines")),
+                       counted(plan.animals, "animal", "animals"))
+            : QStringLiteral("%1: %2 can be brought in, %3 problems (listed below).")
+                  .arg(counted(plan.lines, "line", "lines"), number(plan.goodLines),
+                       ImportValues::countedHas(plan.lines - plan.goodLines));
     showProblems(plan.problems, summary, plan.goodLines, plan.lines);
 }
 
@@ -137,11 +142,12 @@ void frmImportWeights::write(bool goodRowsOnly)
     const QString path = Database::currentPath();
     if (!MessageService::askYesNo(
             goodRowsOnly
-                ? QStringLiteral("Record the %1 weighings of %2 that passed the check, and leave "
-                                 "out the %3 lines with problems?")
-                      .arg(number(checkedGood()), m.source, number(checkedAll() - checkedGood()))
-                : QStringLiteral("Record the %1 weighings of %2?")
-                      .arg(number(checkedAll()), m.source),
+                ? QStringLiteral("Record the %1 of %2 that passed the check, and leave out the "
+                                 "%3 with problems?")
+                      .arg(counted(checkedGood(), "weighing", "weighings"), m.source,
+                           counted(checkedAll() - checkedGood(), "line", "lines"))
+                : QStringLiteral("Record the %1 of %2?")
+                      .arg(counted(checkedAll(), "weighing", "weighings"), m.source),
             messageTitle(), MessageService::Question, this))
         return;
     run(
@@ -168,7 +174,8 @@ void frmImportWeights::write(bool goodRowsOnly)
             }
             invalidate();
             emit AppContext::instance().notifier().herdChanged();
-            inform(QStringLiteral("Recorded %1 weighings of %2 animals.")
-                       .arg(number(w.weighings), number(w.plan.animals)));
+            inform(QStringLiteral("Recorded %1 of %2.")
+                       .arg(counted(w.weighings, "weighing", "weighings"),
+                            counted(w.plan.animals, "animal", "animals")));
         });
 }

@@ -358,7 +358,8 @@ private slots:
         const QString dir = QStringLiteral(RANCHLY_FIXTURE_DIR "/spreadsheet/");
         QTest::newRow("comma, UTF-8") << dir + "herd-libreoffice.csv";
         QTest::newRow("semicolon, Windows-1252") << dir + "herd-libreoffice-semicolon-1252.csv";
-        // Where LibreOffice is installed, the export is made afresh here.
+        // Where LibreOffice is installed (scripts/install-deps.sh installs it),
+        // the export is made afresh here; an export that fails fails the test.
         const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
         if (!soffice.isEmpty()) {
             static QTemporaryDir out;
@@ -372,8 +373,11 @@ private slots:
                                QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,"
                                               "false,true,true"),
                                QStringLiteral("--outdir"), out.path(), dir + "herd.ods"});
-            if (lo.waitForFinished(120000) && lo.exitCode() == 0)
-                QTest::newRow("exported now by LibreOffice") << out.filePath("herd.csv");
+            if (!lo.waitForFinished(300000) || lo.exitStatus() != QProcess::NormalExit ||
+                lo.exitCode() != 0)
+                qWarning("soffice: %s%s", lo.readAllStandardOutput().constData(),
+                         lo.readAllStandardError().constData());
+            QTest::newRow("exported now by LibreOffice") << out.filePath("herd.csv");
         }
     }
     void importsASpreadsheetExport()
@@ -439,19 +443,35 @@ private slots:
         const QString good = write("good.csv", "Tag,Type,Breed,Location\n10,Cow,Wagyu,East\n");
         std::tie(code, out, err) = run({"--csv", good, path, "--dry-run", "--add-new"});
         QCOMPARE(code, 0);
-        QCOMPARE(out, QStringLiteral("1 rows: 1 can be brought in, 0 have problems. Nothing was "
+        QCOMPARE(out, QStringLiteral("1 row: 1 can be brought in, 0 have problems. Nothing was "
                                      "written (dry run).\n"));
         std::tie(code, out, err) = run({"--csv", good, path, "--add-new"});
         QCOMPARE(code, 0);
-        QCOMPARE(out, QStringLiteral("Brought in 1 animals.\nBreeds added: Wagyu.\n"
+        QCOMPARE(out, QStringLiteral("Brought in 1 animal.\nBreeds added: Wagyu.\n"
                                      "Locations added: East.\n"));
         std::tie(code, out, err) = run({"--csv", write("empty.csv", ""), path});
         QCOMPARE(code, 2);
         QCOMPARE(err, QStringLiteral("The file %1 is empty.\n").arg(dir.filePath("empty.csv")));
 
+        // Weights from the scale: the same rule, one bad line and nothing is recorded.
+        const QString scale = write("scale.csv", "Tag,Weight\nB1,1850\nS9,900\n");
+        std::tie(code, out, err) = run({"--weights", scale, path});
+        QCOMPARE(code, 2);
+        QCOMPARE(err, QStringLiteral("line 3, Tag \"S9\": No active animal has this tag.\n"
+                                     "1 of 2 lines have problems. Nothing was written.\n"));
+        std::tie(code, out, err) =
+            run({"--weights", write("scale.csv", "Tag,Weight\nB1,1850\n"), path});
+        QCOMPARE(code, 0);
+        QCOMPARE(out, QStringLiteral("Brought in 1 weighing of 1 animal.\n"));
+
         QVERIFY(Database::open(path).ok);
         QCOMPARE(rows(QStringLiteral("SELECT Tag FROM AnimalHeader WHERE AnimalId > 3")),
                  QStringLiteral("10"));
+        QCOMPARE(rows(QStringLiteral("SELECT a.Tag, w.WeighDate, w.Weight, w.Source, "
+                                     "a.CurrentWeight FROM Weighing w JOIN AnimalHeader a ON "
+                                     "a.AnimalId = w.AnimalId")),
+                 QStringLiteral("B1|%1|1850|scale.csv|1850")
+                     .arg(QDate::currentDate().toString(Qt::ISODate)));
     }
 
     // Scale lines: matched to one active animal by EID or tag, never guessed.

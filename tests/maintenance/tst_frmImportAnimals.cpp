@@ -108,8 +108,11 @@ private slots:
                                       "Date of Birth", "(not brought in)", "Sire Tag"}));
         QCOMPARE(win.get<QComboBox>("cmbDateForm_4")->currentText(),
                  QStringLiteral("Day.month.year (31.12.2024)"));
-        QVERIFY(win.get<QComboBox>("cmbDateForm_0")->isHidden());
-        QVERIFY(!win.get<QComboBox>("cmbDateForm_4")->isHidden());
+        // The date form shows for a column of dates only, also once the view
+        // has laid out its cells (it shows every cell widget it places).
+        QCoreApplication::processEvents();
+        QVERIFY(!win.get<QComboBox>("cmbDateForm_0")->isVisible());
+        QVERIFY(win.get<QComboBox>("cmbDateForm_4")->isVisible());
         QVERIFY(!win.get<QPushButton>("cmdImport")->isEnabled());
         // The column the guess missed.
         win.get<QComboBox>("cmbField_5")->setCurrentText(QStringLiteral("Birth Weight"));
@@ -119,7 +122,7 @@ private slots:
 
         win.click("cmdCheck");
         QCOMPARE(win.get<QLabel>("lblSummary")->text(),
-                 QStringLiteral("3 rows: 2 can be brought in, 1 have problems (listed below)."));
+                 QStringLiteral("3 rows: 2 can be brought in, 1 has problems (listed below)."));
         QCOMPARE(win.column("tblProblems", 0), QStringList{"3"});
         QCOMPARE(win.column("tblProblems", 1), QStringList{"Breed"});
         QCOMPARE(win.column("tblProblems", 2), QStringList{"Wagyu"});
@@ -192,7 +195,7 @@ private slots:
         win.get<QComboBox>("cmbLocationForAll")->setCurrentText(QStringLiteral("North Trap"));
         win.click("cmdCheck");
         QCOMPARE(win.get<QLabel>("lblSummary")->text(),
-                 QStringLiteral("All 1 rows can be brought in."));
+                 QStringLiteral("The 1 row can be brought in."));
         win.click("cmdImport");
         QCOMPARE(herd.scalar("SELECT b.BreedName || '/' || p.PastureName FROM AnimalHeader a "
                              "JOIN Breed b ON b.BreedId = a.Breed JOIN Pasture p ON "

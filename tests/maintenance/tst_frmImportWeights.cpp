@@ -75,11 +75,17 @@ private slots:
         w.finishWork();
         const auto shown = MessageService::takeShown();
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0].text, QStringLiteral("Record the 1 weighings of chute.csv that passed "
+        QCOMPARE(shown[0].text, QStringLiteral("Record the 1 weighing of chute.csv that passed "
                                                "the check, and leave out the 2 lines with "
                                                "problems?"));
         QCOMPARE(shown[1].title, Title);
-        QCOMPARE(shown[1].text, QStringLiteral("Recorded 1 weighings of 1 animals."));
+        QCOMPARE(shown[1].text, QStringLiteral("Recorded 1 weighing of 1 animal."));
+        QCOMPARE(
+            herd.scalar("SELECT group_concat(AnimalId || ' ' || WeighDate || ' ' || Weight || "
+                        "' ' || Source, '/') FROM (SELECT * FROM Weighing ORDER BY WeighingId)")
+                .toString(),
+            QStringLiteral("%1 2024-05-01 600.0 spring.csv/%1 2024-06-15 690.0 chute.csv")
+                .arg(steer));
         QCOMPARE(herd.scalar("SELECT CurrentWeight FROM AnimalHeader WHERE AnimalId = ?", {steer})
                      .toDouble(),
                  690.0);

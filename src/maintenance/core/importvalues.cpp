@@ -3,6 +3,8 @@
 #include "csvreader.h"
 #include "reports/core/csvwriter.h"
 
+#include <QLocale>
+
 namespace ImportValues {
 
 namespace {
@@ -70,21 +72,32 @@ QString decimalMarkName(DecimalMark mark)
 
 DecimalMark guessDecimalMark(const CsvReader::Table& table, const QList<int>& numberColumns)
 {
+    MarkCount count;
+    for (const int c : numberColumns)
+        count += countMarks(table, c);
+    return chooseMark(count, table.delimiter);
+}
+
+MarkCount countMarks(const CsvReader::Table& table, int column)
+{
+    MarkCount count;
+    for (qsizetype r = 0; r < table.rowCount(); ++r) {
+        const QStringView v = table.cell(r, column);
+        if (v.trimmed().isEmpty())
+            continue;
+        count.point += readMoney(v, DecimalMark::Point) ? 1 : 0;
+        count.comma += readMoney(v, DecimalMark::Comma) ? 1 : 0;
+    }
+    return count;
+}
+
+DecimalMark chooseMark(const MarkCount& count, QChar delimiter)
+{
     // The mark that reads more of the cells; where both read all, a file split
     // by semicolons is taken to come from a place that writes decimal commas.
-    qsizetype point = 0, comma = 0;
-    for (qsizetype r = 0; r < table.rowCount(); ++r) {
-        for (const int c : numberColumns) {
-            const QStringView v = table.cell(r, c);
-            if (v.trimmed().isEmpty())
-                continue;
-            point += readMoney(v, DecimalMark::Point) ? 1 : 0;
-            comma += readMoney(v, DecimalMark::Comma) ? 1 : 0;
-        }
-    }
-    if (point != comma)
-        return point > comma ? DecimalMark::Point : DecimalMark::Comma;
-    return table.delimiter == QLatin1Char(';') ? DecimalMark::Comma : DecimalMark::Point;
+    if (count.point != count.comma)
+        return count.point > count.comma ? DecimalMark::Point : DecimalMark::Comma;
+    return delimiter == QLatin1Char(';') ? DecimalMark::Comma : DecimalMark::Point;
 }
 
 std::optional<double> readNumber(QStringView text, DecimalMark mark)
@@ -129,6 +142,18 @@ QString headingKey(QStringView heading)
 QString fold(QStringView text)
 {
     return text.trimmed().toString().toCaseFolded();
+}
+
+QString counted(qsizetype n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(QLocale().toString(qint64(n)),
+                                       QLatin1String(n == 1 ? one : many));
+}
+
+QString countedHas(qsizetype n)
+{
+    return QStringLiteral("%1 %2").arg(QLocale().toString(qint64(n)),
+                                       n == 1 ? QStringLiteral("has") : QStringLiteral("have"));
 }
 
 } // namespace ImportValues

@@ -22,6 +22,20 @@ QString decimalMarkName(DecimalMark mark);
 // Comma where the file is split by semicolons and its numbers carry commas
 // but no points; else point.
 DecimalMark guessDecimalMark(const CsvReader::Table& table, const QList<int>& numberColumns);
+// The same in two steps: the cells of one column that read with each mark
+// (counted off the GUI thread), then the mark for the columns' sum.
+struct MarkCount {
+    qsizetype point = 0;
+    qsizetype comma = 0;
+    MarkCount& operator+=(const MarkCount& o)
+    {
+        point += o.point;
+        comma += o.comma;
+        return *this;
+    }
+};
+MarkCount countMarks(const CsvReader::Table& table, int column);
+DecimalMark chooseMark(const MarkCount& count, QChar delimiter);
 
 // A weight or other plain number: digits, thousands grouped or not, a
 // fraction or not; no sign, no formula. Nothing when it does not read.
@@ -48,5 +62,10 @@ QString headingKey(QStringView heading);
 
 // Folding for tags, names and EIDs: trimmed, case left aside.
 QString fold(QStringView text);
+
+// "1 row", "1,234 rows": the number as the locale writes it, the word to match.
+QString counted(qsizetype n, const char* one, const char* many);
+// "1 has", "3 have".
+QString countedHas(qsizetype n);
 
 } // namespace ImportValues
