@@ -216,6 +216,14 @@ bool migrateToVersion3(QSqlQuery& q)
     return true;
 }
 
+bool migrateToVersion4(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::weighingStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
 // Brings an older file up to this program's version, all steps or none.
 Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
@@ -232,6 +240,8 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
         ok = migrateToVersion2(q);
     if (ok && version < 3)
         ok = migrateToVersion3(q);
+    if (ok && version < 4)
+        ok = migrateToVersion4(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())

@@ -296,7 +296,12 @@ private slots:
 
         auto [usage, usageOut, usageErr] = run({});
         QCOMPARE(usage, 1);
-        QCOMPARE(usageErr, QStringLiteral("usage: ranchly-import <old.mdb> <data folder>\n"));
+        QCOMPARE(usageErr,
+                 QStringLiteral("usage: ranchly-import <old.mdb> <data folder>\n"
+                                "       ranchly-import --csv <file> <data folder> [--dry-run] "
+                                "[--add-new]\n"
+                                "       ranchly-import --weights <file> <data folder> "
+                                "[--dry-run]\n"));
 
         auto [refused, refusedOut, refusedErr] = run({fixture("legacy-truncated.mdb"), dir.path()});
         QCOMPARE(refused, 2);
