@@ -6,13 +6,17 @@
 #include "widgets/messageservice.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -23,16 +27,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 
-struct ReportPreview::Count {
-    std::atomic<int> pages{0};
-    std::atomic<bool> cancel{false};
-    std::atomic<bool> done{false};
-    // Valid once done.
-    QVector<Report::WalkState> starts;
-    bool finished = false;
-    QString error;
-};
+const char* const ReportPreview::ProgressName = "dlgReportProgress";
 
 namespace {
 
@@ -44,30 +41,13 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
     return b;
 }
 
-// A progress box for saving; cancel stops the work and keeps the old file.
-class Progress {
-public:
-    Progress(const QString& text, QWidget* parent)
-        : m_box(text, QStringLiteral("Cancel"), 0, 0, parent)
-    {
-        m_box.setWindowTitle(QStringLiteral("Ranchly"));
-        m_box.setWindowModality(Qt::WindowModal);
-        m_box.setMinimumDuration(500);
-        m_box.setAutoReset(false);
-        m_box.setAutoClose(false);
-    }
-    bool step(int done, int total, const QString& text)
-    {
-        m_box.setMaximum(total);
-        m_box.setValue(total > 0 ? done : 0);
-        m_box.setLabelText(text);
-        QCoreApplication::processEvents();
-        return !m_box.wasCanceled();
-    }
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
 
-private:
-    QProgressDialog m_box;
-};
+// A wait shorter than this shows only the hourglass.
+constexpr int ProgressDelay = 400;
 
 } // namespace
 
@@ -141,14 +121,13 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_prev, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(m_last, &QPushButton::clicked, this, [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        waitForCount();
-        QApplication::restoreOverrideCursor();
-        showPage(pageCount() - 1);
-    });
+    connect(m_last, &QPushButton::clicked, this, &ReportPreview::showLastPage);
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this] { setZoom(m_zoomBox->currentData().toDouble()); });
+
+    m_size.lines = m_geometry.linesPerPage();
+    m_size.chartLines = ReportPaint::ChartLines;
+    m_size.headingLines = ReportPaint::headingLines(m_def, m_geometry);
 
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableSize()
@@ -157,130 +136,122 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
            qMin(screen.height() - 60, int(m_geometry.page.height() * 1.25)));
 }
 
-ReportPreview::~ReportPreview()
-{
-    stopCount();
-}
+ReportPreview::~ReportPreview() = default; // the run cancels and waits for its thread
 
 bool ReportPreview::start(QString* error)
 {
-    m_connection = std::make_unique<Report::Connection>(Database::currentPath());
-    if (!m_connection->isOpen()) {
-        *error = m_connection->error();
+    error->clear();
+    {
+        Report::Connection connection(Database::currentPath());
+        if (!connection.isOpen()) {
+            *error = connection.error();
+            return false;
+        }
+        if (!Report::readParameters(connection.db(), &m_params, error))
+            return false;
+        m_heading = ReportPaint::headingFor(m_def, m_params, Report::farmHeading(connection.db()));
+    }
+    m_run = std::make_unique<Report::LayoutRun>(m_def, m_params, m_size, Database::currentPath());
+    m_run->start();
+    m_pages = std::make_unique<Report::Pages>(m_def, m_params, m_size, m_run->spool());
+    const bool waited =
+        waitUntil([this] { return m_run->readablePages() > 0 || m_run->done(); },
+                  [] { return QStringLiteral("Laying out the first page..."); }, ProgressDelay);
+    if (!waited) {
+        m_run->cancel();
         return false;
     }
-    Report::Parameters params;
-    if (!Report::readParameters(m_connection->db(), &params, error))
+    if (m_run->readablePages() == 0) {
+        *error = m_run->error().isEmpty() ? QStringLiteral("the report could not be laid out")
+                                          : m_run->error();
         return false;
-    m_heading = ReportPaint::headingFor(m_def, params, Report::farmHeading(m_connection->db()));
-    m_data = std::make_unique<Report::Data>(m_def, m_connection->db(), params);
-    m_pages = freshPages(*m_data);
+    }
+    m_page = 0;
     QVector<Report::Line> lines;
     if (!m_pages->page(0, &lines)) {
         *error = m_pages->error();
         return false;
     }
-    m_page = 0;
     render(&lines);
-    startCount();
+    m_poll = new QTimer(this);
+    m_poll->setInterval(200);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (m_run->done())
+            m_poll->stop();
+        tellLayoutFailure();
+        updateStatus();
+    });
+    m_poll->start();
     return true;
 }
 
-std::unique_ptr<Report::Pages> ReportPreview::freshPages(Report::Data& data)
+void ReportPreview::tellLayoutFailure()
 {
-    auto pages =
-        std::make_unique<Report::Pages>(data, m_geometry.linesPerPage(), ReportPaint::ChartLines);
-    if (m_pages)
-        pages->adoptStarts(m_pages->starts(), m_pages->finished());
-    return pages;
+    if (m_failureTold || !m_run || !m_run->done() || m_run->cancelled() || m_run->error().isEmpty())
+        return;
+    m_failureTold = true;
+    MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
+                               .arg(QFileInfo(m_def.fileName).fileName(), m_run->error()),
+                           QStringLiteral("Ranchly - %1").arg(windowTitle()),
+                           MessageService::Critical, this);
 }
 
-void ReportPreview::startCount()
+bool ReportPreview::waitUntil(const std::function<bool()>& ready,
+                              const std::function<QString()>& text, int delay)
 {
-    if (m_pages->finished())
-        return;
-    m_count = std::make_shared<Count>();
-    auto count = m_count;
-    const Report::Definition def = m_def;
-    const Report::Parameters params = m_data->parameters();
-    const QString path = Database::currentPath();
-    const int lines = m_geometry.linesPerPage();
-    m_thread = QThread::create([count, def, params, path, lines] {
-        Report::Connection connection(path);
-        if (!connection.isOpen()) {
-            count->error = connection.error();
-            count->done = true;
+    if (ready())
+        return true;
+    QEventLoop loop;
+    bool cancelled = false;
+    QProgressDialog box(text(), QStringLiteral("Cancel"), 0, 0, this);
+    box.setObjectName(QString::fromLatin1(ProgressName));
+    box.setWindowTitle(QStringLiteral("Ranchly - %1").arg(windowTitle()));
+    box.setWindowModality(Qt::WindowModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setMinimumDuration(delay);
+    connect(&box, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer tick;
+    tick.setInterval(40);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (ready()) {
+            loop.quit();
             return;
         }
-        Report::Data data(def, connection.db(), params);
-        Report::Pages pages(data, lines, ReportPaint::ChartLines);
-        const bool ok = pages.layOutAll([&](int n) {
-            count->pages = n;
-            return !count->cancel.load();
-        });
-        count->starts = pages.starts();
-        count->finished = pages.finished();
-        if (!ok && !count->cancel.load())
-            count->error = pages.error();
-        count->pages = pages.pageCount();
-        count->done = true;
+        box.setLabelText(text());
     });
-    m_thread->start(QThread::LowPriority);
-    m_poll = new QTimer(this);
-    m_poll->setInterval(150);
-    connect(m_poll, &QTimer::timeout, this, &ReportPreview::pollCount);
-    m_poll->start();
+    tick.start();
+    box.setValue(0); // starts the delay after which the box shows
+    loop.exec();
+    return !cancelled;
 }
 
-void ReportPreview::pollCount()
+bool ReportPreview::waitForCountShowing(int delay)
 {
-    if (!m_count)
-        return;
-    if (m_count->done.load()) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-        if (m_poll)
-            m_poll->stop();
-        if (m_count->finished)
-            m_pages->adoptStarts(m_count->starts, true);
-        const QString error = m_count->error;
-        m_count.reset();
-        if (!error.isEmpty())
-            MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
-                                       .arg(QFileInfo(m_def.fileName).fileName(), error),
-                                   QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                                   MessageService::Critical, this);
-    }
+    if (!m_run)
+        return false;
+    const bool waited = waitUntil([this] { return m_run->done(); },
+                                  [this] {
+                                      return QStringLiteral("Counting the pages: %1 so far...")
+                                          .arg(number(m_run->readablePages()));
+                                  },
+                                  delay);
+    tellLayoutFailure();
     updateStatus();
+    return waited && countFinished();
 }
 
-void ReportPreview::stopCount()
+bool ReportPreview::waitForCount()
 {
-    if (m_count)
-        m_count->cancel = true;
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    m_count.reset();
-}
-
-void ReportPreview::waitForCount()
-{
-    if (m_thread)
-        m_thread->wait();
-    pollCount();
+    return waitForCountShowing(ProgressDelay);
 }
 
 int ReportPreview::pageCount() const
 {
-    if (!m_pages)
-        return 0;
-    if (m_pages->finished() || !m_count)
-        return m_pages->pageCount();
-    return qMax(m_pages->pageCount(), m_count->pages.load());
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 bool ReportPreview::countFinished() const
@@ -291,8 +262,8 @@ bool ReportPreview::countFinished() const
 QString ReportPreview::pageText() const
 {
     if (countFinished())
-        return QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(pageCount());
-    return QStringLiteral("Page %1 of %2 (counting)").arg(m_page + 1).arg(pageCount());
+        return QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(number(pageCount()));
+    return QStringLiteral("Page %1 of %2 (counting)").arg(m_page + 1).arg(number(pageCount()));
 }
 
 void ReportPreview::updateStatus()
@@ -309,20 +280,37 @@ void ReportPreview::showPage(int page)
 {
     if (page < 0 || !m_pages)
         return;
-    if (countFinished() && page >= pageCount())
-        return;
+    if (page >= pageCount()) {
+        // A page not laid out yet: wait for it, with a way out.
+        if (!countFinished() &&
+            !waitUntil([this, page] { return page < pageCount() || m_run->done(); },
+                       [page] { return QStringLiteral("Laying out page %1...").arg(page + 1); },
+                       ProgressDelay))
+            return;
+        tellLayoutFailure();
+        if (page >= pageCount()) {
+            updateStatus();
+            return;
+        }
+    }
     QVector<Report::Line> lines;
     if (!m_pages->page(page, &lines)) {
-        if (!m_pages->error().isEmpty())
-            MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
-                                       .arg(QFileInfo(m_def.fileName).fileName(), m_pages->error()),
-                                   QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                                   MessageService::Critical, this);
+        MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
+                                   .arg(QFileInfo(m_def.fileName).fileName(), m_pages->error()),
+                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
+                               MessageService::Critical, this);
         updateStatus();
         return;
     }
     m_page = page;
     render(&lines);
+}
+
+void ReportPreview::showLastPage()
+{
+    if (!countFinished() && !waitForCountShowing(ProgressDelay))
+        return;
+    showPage(pageCount() - 1);
 }
 
 void ReportPreview::setZoom(double zoom)
@@ -334,7 +322,7 @@ void ReportPreview::setZoom(double zoom)
 QVector<Report::Line> ReportPreview::pageLines(int page)
 {
     QVector<Report::Line> lines;
-    if (m_pages)
+    if (m_pages && page < pageCount())
         m_pages->page(page, &lines);
     return lines;
 }
@@ -346,7 +334,6 @@ void ReportPreview::render(const QVector<Report::Line>* laidOut)
     // The page shown is kept, so zooming does not lay it out again.
     if (laidOut)
         m_shown = *laidOut;
-    const QVector<Report::Line>& lines = m_shown;
     const double dpr = devicePixelRatioF();
     const double scale = m_zoom * logicalDpiX() / 72.0;
     const QSize size(qRound(m_geometry.page.width() * scale),
@@ -357,7 +344,7 @@ void ReportPreview::render(const QVector<Report::Line>* laidOut)
     {
         QPainter painter(&image);
         ReportPaint::paintPage(painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)), m_geometry,
-                               m_heading, m_def, lines, m_page + 1,
+                               m_heading, m_def, m_shown, m_page + 1,
                                countFinished() ? pageCount() : 0);
     }
     m_image->setPixmap(QPixmap::fromImage(image));
@@ -377,43 +364,102 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Home:
         showPage(0);
         return;
+    case Qt::Key_End:
+        showLastPage();
+        return;
     default:
         QDialog::keyPressEvent(event);
     }
 }
 
+void ReportPreview::closeEvent(QCloseEvent* event)
+{
+    if (m_run)
+        m_run->cancel();
+    QDialog::closeEvent(event);
+}
+
+bool ReportPreview::runJob(const std::function<void(std::atomic<bool>&, std::atomic<int>&)>& job,
+                           const std::function<QString(int)>& text)
+{
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto progress = std::make_shared<std::atomic<int>>(0);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    QThread* thread = QThread::create([job, cancel, progress, done] {
+        job(*cancel, *progress);
+        *done = true;
+    });
+    thread->start();
+    const bool finished =
+        waitUntil([done] { return done->load(); }, [&] { return text(progress->load()); }, 0);
+    if (!finished)
+        *cancel = true;
+    thread->wait();
+    delete thread;
+    return finished;
+}
+
 bool ReportPreview::saveAsPdf(const QString& fileName, QString* error)
 {
-    waitForCount();
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    auto pages = freshPages(data);
-    Progress progress(QStringLiteral("Saving the report as PDF..."), this);
-    bool cancelled = false;
-    const bool ok = ReportPaint::writePdf(
-        fileName, *pages, m_geometry, m_heading, m_def,
-        [&](int done, int total) {
-            return progress.step(done, total,
-                                 QStringLiteral("Saving page %1 of %2...").arg(done).arg(total));
+    error->clear();
+    // The count first (it runs since the window opened), then the painting:
+    // both show their progress at once and can be cancelled.
+    if (!waitForCountShowing(0))
+        return false;
+    QString failure;
+    bool ok = false;
+    const auto def = m_def;
+    const auto params = m_params;
+    const auto size = m_size;
+    const auto geometry = m_geometry;
+    const auto heading = m_heading;
+    const auto spool = m_run->spool();
+    const int total = pageCount();
+    runJob(
+        [&, def, params, size, geometry, heading, spool](std::atomic<bool>& cancel,
+                                                         std::atomic<int>& done) {
+            Report::Pages pages(def, params, size, spool);
+            ok = ReportPaint::writePdf(
+                fileName, pages, geometry, heading, def,
+                [&](int page, int) {
+                    done = page;
+                    return !cancel.load();
+                },
+                &failure);
         },
-        error, &cancelled);
-    if (cancelled)
-        error->clear();
+        [total](int done) {
+            return QStringLiteral("Saving page %1 of %2...").arg(number(done), number(total));
+        });
+    *error = failure;
     return ok;
 }
 
 bool ReportPreview::exportCsv(const QString& fileName, QStringList* written, QString* error)
 {
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    Progress progress(QStringLiteral("Exporting the rows..."), this);
-    bool cancelled = false;
-    const bool ok = ReportCsv::writeAll(
-        data, fileName,
-        [&](qint64 rows) {
-            return progress.step(0, 0, QStringLiteral("%1 rows exported...").arg(rows));
+    error->clear();
+    if (!waitForCountShowing(0))
+        return false;
+    QString failure;
+    bool ok = false;
+    const auto def = m_def;
+    const auto spool = m_run->spool();
+    runJob(
+        [&, def, spool](std::atomic<bool>& cancel, std::atomic<int>& rows) {
+            bool cancelled = false;
+            ok = ReportCsv::writeAll(
+                def,
+                [spool](int section, QString* why) {
+                    return Report::spooledRows(spool, section, why);
+                },
+                fileName,
+                [&](qint64 n) {
+                    rows = int(qMin<qint64>(n, std::numeric_limits<int>::max()));
+                    return !cancel.load();
+                },
+                &failure, &cancelled, written);
         },
-        error, &cancelled, written);
-    if (cancelled)
-        error->clear();
+        [](int rows) { return QStringLiteral("%1 rows exported...").arg(number(rows)); });
+    *error = failure;
     return ok;
 }
 
@@ -475,21 +521,29 @@ void ReportPreview::print()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    waitForCount();
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    auto pages = freshPages(data);
-    Progress progress(QStringLiteral("Printing..."), this);
-    QString error;
+    if (!waitForCountShowing(0))
+        return;
+    QString failure;
+    bool ok = false;
     bool cancelled = false;
-    if (!ReportPaint::paintAll(
-            &printer, *pages, m_geometry, m_heading, m_def,
-            [&](int done, int total) {
-                return progress.step(
-                    done, total, QStringLiteral("Printing page %1 of %2...").arg(done).arg(total));
-            },
-            &error, &cancelled) &&
-        !cancelled)
-        MessageService::inform(QStringLiteral("The report could not be printed: %1").arg(error),
+    const auto spool = m_run->spool();
+    const int total = pageCount();
+    const bool finished = runJob(
+        [&, spool](std::atomic<bool>& cancel, std::atomic<int>& done) {
+            Report::Pages pages(m_def, m_params, m_size, spool);
+            ok = ReportPaint::paintAll(
+                &printer, pages, m_geometry, m_heading, m_def,
+                [&](int page, int) {
+                    done = page;
+                    return !cancel.load();
+                },
+                &failure, &cancelled);
+        },
+        [total](int done) {
+            return QStringLiteral("Printing page %1 of %2...").arg(number(done), number(total));
+        });
+    if (finished && !ok && !cancelled)
+        MessageService::inform(QStringLiteral("The report could not be printed: %1").arg(failure),
                                QStringLiteral("Ranchly - %1").arg(windowTitle()),
                                MessageService::Critical, this);
 }

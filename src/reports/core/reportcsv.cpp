@@ -35,18 +35,15 @@ QByteArray record(const QStringList& fields)
     return quoted.join(QLatin1Char(',')).toUtf8() + "\r\n";
 }
 
-bool writeSection(Report::Data& data, int section, QIODevice* out,
-                  const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
-                  qint64* rows)
+bool writeSection(const Report::Definition& definition, int section, Report::Cursor& cursor,
+                  QIODevice* out, const std::function<bool(qint64)>& progress, QString* error,
+                  bool* cancelled, qint64* rows)
 {
     if (cancelled)
         *cancelled = false;
-    const Report::Section& s = data.definition().sections.at(section);
-    auto cursor = data.open(section, 0, error);
-    if (!cursor)
-        return false;
+    const Report::Section& s = definition.sections.at(section);
     QVector<int> map;
-    if (!data.mapColumns(section, cursor->fields(), &map, error))
+    if (!Report::mapColumns(s, section, cursor.fields(), &map, error))
         return false;
     QStringList headings;
     for (const Report::Column& c : s.columns)
@@ -63,7 +60,7 @@ bool writeSection(Report::Data& data, int section, QIODevice* out,
     QVariantList row;
     QStringList fields;
     qint64 n = 0;
-    while (cursor->next(&row)) {
+    while (cursor.next(&row)) {
         fields.clear();
         for (int c = 0; c < s.columns.size(); ++c) {
             const Report::Column& col = s.columns[c];
@@ -80,13 +77,23 @@ bool writeSection(Report::Data& data, int section, QIODevice* out,
             return false;
         }
     }
-    if (!cursor->error.isEmpty()) {
-        *error = cursor->error;
+    if (!cursor.error.isEmpty()) {
+        *error = cursor.error;
         return false;
     }
     if (rows)
         *rows = n;
     return true;
+}
+
+bool writeSection(Report::Data& data, int section, QIODevice* out,
+                  const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
+                  qint64* rows)
+{
+    auto cursor = data.open(section, error);
+    if (!cursor)
+        return false;
+    return writeSection(data.definition(), section, *cursor, out, progress, error, cancelled, rows);
 }
 
 QStringList fileNames(const QString& chosen, const Report::Definition& definition)
@@ -111,11 +118,13 @@ QStringList fileNames(const QString& chosen, const Report::Definition& definitio
 #include <QSaveFile>
 
 namespace ReportCsv {
-bool writeAll(Report::Data& data, const QString& chosen,
+bool writeAll(const Report::Definition& definition, const Opener& open, const QString& chosen,
               const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
               QStringList* written)
 {
-    const QStringList names = fileNames(chosen, data.definition());
+    if (cancelled)
+        *cancelled = false;
+    const QStringList names = fileNames(chosen, definition);
     qint64 before = 0;
     for (int i = 0; i < names.size(); ++i) {
         QSaveFile file(names[i]);
@@ -123,10 +132,13 @@ bool writeAll(Report::Data& data, const QString& chosen,
             *error = QStringLiteral("%1: %2").arg(names[i], file.errorString());
             return false;
         }
+        auto cursor = open(i, error);
+        if (!cursor)
+            return false;
         qint64 rows = 0;
         const bool ok = writeSection(
-            data, i, &file, [&](qint64 n) { return !progress || progress(before + n); }, error,
-            cancelled, &rows);
+            definition, i, *cursor, &file,
+            [&](qint64 n) { return !progress || progress(before + n); }, error, cancelled, &rows);
         if (!ok) {
             file.cancelWriting();
             return false;
@@ -140,5 +152,14 @@ bool writeAll(Report::Data& data, const QString& chosen,
             *written << names[i];
     }
     return true;
+}
+
+bool writeAll(Report::Data& data, const QString& chosen,
+              const std::function<bool(qint64)>& progress, QString* error, bool* cancelled,
+              QStringList* written)
+{
+    return writeAll(
+        data.definition(), [&data](int section, QString* why) { return data.open(section, why); },
+        chosen, progress, error, cancelled, written);
 }
 } // namespace ReportCsv
