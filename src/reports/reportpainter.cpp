@@ -191,8 +191,10 @@ void paintChart(QPainter& p, const QRectF& area, const Report::Line& line)
             totals[i] += series.value(i);
     for (double t : totals)
         max = qMax(max, t);
+    // The blocks of one chart share its scale; shares that add up to 100 end at 100.
+    max = qMax(max, line.scaleMax);
     const double step = niceStep(max);
-    const double top = step * std::ceil(max / step);
+    const double top = step * std::ceil(max / step - 1e-9);
     const double scale = top > 0 ? plot.width() / top : 0;
     p.setFont(font(7));
     for (double v = 0; v <= top + step / 2; v += step) {

@@ -170,9 +170,11 @@ void tst_reportpreview::pagesPdfAndCsv()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
     QCOMPARE(lines.size(), 152); // heading, 150 rows, and the empty rest after the last CR LF
-    QCOMPARE(lines[0], QByteArray("Tag,Type,Breed,Description,Color,Age (years)\r"));
-    QCOMPARE(lines[1], QByteArray("T000,Cow,Angus,\"cow, black\",,\r"));
-    QCOMPARE(lines[8], QByteArray("T007,Cow,Angus,'=HYPERLINK(1),,\r"));
+    // The location each row is grouped under leads the row.
+    QCOMPARE(lines[0], QByteArray("Location,Tag,Type,Breed,Description,Color,Age (years)\r"));
+    QCOMPARE(lines[1], QByteArray("North,T000,Cow,Angus,\"cow, black\",,\r"));
+    QCOMPARE(lines[8], QByteArray("North,T007,Cow,Angus,'=HYPERLINK(1),,\r"));
+    QCOMPARE(lines[150], QByteArray("South,T149,Cow,Angus,\"cow, black\",,\r"));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("detail.csv.csv"))));
 }
 

@@ -42,10 +42,16 @@ bool writeSection(const Report::Definition& definition, int section, Report::Cur
     if (cancelled)
         *cancelled = false;
     const Report::Section& s = definition.sections.at(section);
+    const QStringList fields = cursor.fields();
     QVector<int> map;
-    if (!Report::mapColumns(s, section, cursor.fields(), &map, error))
+    if (!Report::mapColumns(s, section, fields, &map, error))
         return false;
     QStringList headings;
+    QVector<int> groupAt;
+    for (const QString& g : groupFields(s, fields)) {
+        headings << g;
+        groupAt << int(fields.indexOf(g));
+    }
     for (const Report::Column& c : s.columns)
         headings << (c.heading.isEmpty() ? c.field : c.heading);
     auto write = [&](const QByteArray& bytes) {
@@ -58,17 +64,25 @@ bool writeSection(const Report::Definition& definition, int section, Report::Cur
     if (!write(record(headings)))
         return false;
     QVariantList row;
-    QStringList fields;
+    QStringList cells;
     qint64 n = 0;
+    const Report::Column plain;
     while (cursor.next(&row)) {
-        fields.clear();
+        cells.clear();
+        for (int at : groupAt) {
+            const QVariant& v = row[at];
+            const bool number = v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
+                                v.typeId() == QMetaType::Double;
+            const QString text = Report::plainValue(plain, v);
+            cells << (number ? text : guard(text));
+        }
         for (int c = 0; c < s.columns.size(); ++c) {
             const Report::Column& col = s.columns[c];
             const QString v = Report::plainValue(col, row[map[c]]);
             // Numbers go out as they are; only text could pass for a formula.
-            fields << (Report::isNumeric(col.format) ? v : guard(v));
+            cells << (Report::isNumeric(col.format) ? v : guard(v));
         }
-        if (!write(record(fields)))
+        if (!write(record(cells)))
             return false;
         ++n;
         if (progress && n % 2000 == 0 && !progress(n)) {
@@ -94,6 +108,31 @@ bool writeSection(Report::Data& data, int section, QIODevice* out,
     if (!cursor)
         return false;
     return writeSection(data.definition(), section, *cursor, out, progress, error, cancelled, rows);
+}
+
+QStringList groupFields(const Report::Section& section, const QStringList& fields)
+{
+    QStringList out;
+    auto add = [&](const QString& name) {
+        for (const QString& f : fields)
+            if (f.compare(name, Qt::CaseInsensitive) == 0) {
+                if (!out.contains(f) && section.columnOf(f) < 0)
+                    out << f;
+                return;
+            }
+    };
+    for (const Report::Group& g : section.groups) {
+        add(g.field);
+        // The fields the group's heading names, in their order ({Tag}, {Type} ...).
+        for (qsizetype open = g.header.indexOf(QLatin1Char('{')); open >= 0;
+             open = g.header.indexOf(QLatin1Char('{'), open + 1)) {
+            const qsizetype close = g.header.indexOf(QLatin1Char('}'), open);
+            if (close < 0)
+                break;
+            add(g.header.mid(open + 1, close - open - 1).section(QLatin1Char(':'), 0, 0));
+        }
+    }
+    return out;
 }
 
 QStringList fileNames(const QString& chosen, const Report::Definition& definition)

@@ -31,6 +31,11 @@ bool writeSection(Report::Data& data, int section, QIODevice* out,
                   const std::function<bool(qint64)>& progress, QString* error,
                   bool* cancelled = nullptr, qint64* rows = nullptr);
 
+// The fields a section's rows carry before its columns: each group's field
+// and the fields its heading names, outermost group first (those the data
+// gives and no column shows), so the rows can be grouped again in a spreadsheet.
+QStringList groupFields(const Report::Section& section, const QStringList& fields);
+
 // The file of each section: the chosen one for the first, and beside it
 // "<name> - <section title>.csv" for each further section.
 QStringList fileNames(const QString& chosen, const Report::Definition& definition);

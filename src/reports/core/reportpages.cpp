@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QLocale>
+#include <cmath>
 
 namespace Report {
 
@@ -17,19 +18,37 @@ bool sameKey(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-// A chart shows at most this many bars; a longer list belongs in the table.
-constexpr int MaxChartRows = 40;
+// A chart shows at most this many bars (in as many blocks as the pages need);
+// a longer list belongs in the table alone.
+constexpr int MaxChartRows = 400;
+
+// A value in the units it is printed in: money rounded to the cent (in
+// ten-thousandths), a decimal to its places (in units of the last place), an
+// integer to the whole number.
+qint64 printedUnits(const Column& col, const QVariant& v)
+{
+    switch (col.format) {
+    case Format::Money: {
+        const auto m = Money::fromStored(v);
+        return m ? m->roundedToCents().units() : 0;
+    }
+    case Format::Decimal:
+        return std::llround(v.toDouble() * std::pow(10.0, col.decimals));
+    default:
+        return v.typeId() == QMetaType::Double ? std::llround(v.toDouble()) : v.toLongLong();
+    }
+}
 
 } // namespace
 
 QDataStream& operator<<(QDataStream& out, const Accumulator& a)
 {
-    return out << a.rows << a.whole << a.real;
+    return out << a.rows << a.whole << a.raw;
 }
 
 QDataStream& operator>>(QDataStream& in, Accumulator& a)
 {
-    return in >> a.rows >> a.whole >> a.real;
+    return in >> a.rows >> a.whole >> a.raw;
 }
 
 QDataStream& operator<<(QDataStream& out, const Line& l)
@@ -235,18 +254,20 @@ QStringList Walker::totalCells(const QVector<Accumulator>& totals) const
             cells << english.toString(a.rows);
             break;
         case Total::Sum:
-            cells << (col.format == Format::Decimal ? formatValue(col, a.real)
-                                                    : formatValue(col, a.whole));
+            cells << (col.format == Format::Decimal
+                          ? formatValue(col, double(a.whole) / std::pow(10.0, col.decimals))
+                          : formatValue(col, a.whole));
             break;
         case Total::Average:
             if (a.rows == 0)
                 cells << QString();
             else if (col.format == Format::Money)
-                cells << formatValue(col, Money::fromUnits(a.whole).dividedBy(a.rows).units());
+                cells << formatValue(
+                    col, Money::fromUnits(qint64(std::llround(a.raw))).dividedBy(a.rows).units());
             else if (col.format == Format::Decimal)
-                cells << formatValue(col, a.real / double(a.rows));
+                cells << formatValue(col, a.raw / double(a.rows));
             else
-                cells << english.toString(double(a.whole) / double(a.rows), 'f', 1);
+                cells << english.toString(a.raw / double(a.rows), 'f', 1);
             break;
         }
     }
@@ -292,10 +313,30 @@ void Walker::pushChart()
         }
     }
     m_s.rowAt = first;
-    // A line of the page for each bar, and room for title, legend and scale.
-    chart.height = qMin(m_size.chartLines, int(chart.labels.size()) + 5);
-    if (!chart.labels.isEmpty())
-        m_s.queue << chart;
+    if (chart.labels.isEmpty())
+        return;
+    // A line of the page for each bar, and room for title, legend and scale. A
+    // chart with more bars than a page holds goes on in further blocks, all on
+    // one scale.
+    for (int i = 0; i < chart.labels.size(); ++i) {
+        double stack = 0;
+        for (const auto& values : chart.series)
+            stack += values.value(i);
+        chart.scaleMax = qMax(chart.scaleMax, stack);
+    }
+    const int most = qMax(1, m_size.chartLines - 5);
+    const int blocks = (int(chart.labels.size()) + most - 1) / most;
+    const int perBlock = (int(chart.labels.size()) + blocks - 1) / blocks;
+    for (int from = 0; from < chart.labels.size(); from += perBlock) {
+        Line block = chart;
+        block.labels = chart.labels.mid(from, perBlock);
+        for (auto& values : block.series)
+            values = values.mid(from, perBlock);
+        if (from > 0)
+            block.text = chart.text.isEmpty() ? QString() : chart.text + QStringLiteral(" (continued)");
+        block.height = int(block.labels.size()) + 5;
+        m_s.queue << block;
+    }
 }
 
 void Walker::beginSection()
@@ -400,12 +441,15 @@ void Walker::readRow()
             d.raw << v;
             if (col.total == Total::None || v.isNull())
                 continue;
+            // A sum adds the values as they are printed: money to the cent,
+            // decimals to the column's places, so it equals the sum of the lines.
+            // An average stays the mean of the values themselves.
+            const qint64 printed = printedUnits(col, v);
+            const double raw = v.toDouble();
             auto add = [&](Accumulator& a) {
                 ++a.rows;
-                if (col.format == Format::Decimal)
-                    a.real += v.toDouble();
-                else
-                    a.whole += v.toLongLong();
+                a.whole += printed;
+                a.raw += raw;
             };
             for (int l = 0; l < levels; ++l)
                 add(m_s.groupTotals[l][c]);

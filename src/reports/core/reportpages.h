@@ -44,8 +44,8 @@ struct Line {
 
 struct Accumulator {
     qint64 rows = 0;  // values seen (not Null)
-    qint64 whole = 0; // sum of money units or integers
-    double real = 0;  // sum of decimals
+    qint64 whole = 0; // sum of the values as printed, in their printed units
+    double raw = 0;   // sum of the values as they are, for an average
 };
 
 // Where the walk through a report stands; saved at the start of every page.
