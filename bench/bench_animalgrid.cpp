@@ -40,7 +40,7 @@ std::shared_ptr<const Rows> readAll()
 {
     auto rows = std::make_shared<Rows>();
     QString error;
-    if (!load(Database::currentPath(), Status::All, rows.get(), &error))
+    if (!load(Database::openReader(), Status::All, rows.get(), &error))
         std::fprintf(stderr, "read failed: %s\n", qPrintable(error));
     return rows;
 }
@@ -182,8 +182,7 @@ void BM_Export(benchmark::State& state)
     for (int c = 0; c < ColumnCount; ++c)
         columns << c;
     QTemporaryDir dir;
-    const QString file =
-        dir.filePath(html ? QStringLiteral("Ranchly.html") : QStringLiteral("Ranchly.txt"));
+    const QString file = dir.filePath(html ? GridExport::HtmlFileName : GridExport::CsvFileName);
     double nanos = 0;
     QElapsedTimer timer;
     for (auto _ : state) {

@@ -8,14 +8,16 @@
 
 int main(int argc, char** argv)
 {
-    registerReportBenchmarks({
+    const QVector<ReportCase> cases = {
         {"CowCalf", "CowCalf.rpt", {}, {}},
         {"CowPerformance", "cowperformance.rpt", {}, {}},
         {"Weaning", "Weaning Report.rpt", {}, {}},
         {"CalvingSeason", "CalvingSeason.rpt", {}, {}},
         {"FieldReport", "Field Report.rpt", {}, {}},
         {"HeiferReplacement", "Heifer Replacement.rpt", {}, {}},
-    });
+    };
+    if (!registerReportBenchmarks(cases))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -54,6 +54,8 @@ Listing& allEvents()
     if (l.rows)
         return l;
     ensureApplication();
+    if (!Database::isOpen())
+        Database::openFile(benchDatabasePath());
     l.rssBefore = residentMegabytes();
     l.rows = std::make_shared<EventListing::Rows>();
     QString error;
@@ -63,7 +65,8 @@ Listing& allEvents()
         l.firstRowsSeconds = double(t.nsecsElapsed()) / 1e9;
         l.firstRows = first.size();
     };
-    if (!EventListing::read(benchDatabasePath(), {}, l.rows.get(), &error, {}, nullptr, head))
+    if (!EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, l.rows.get(),
+                            &error, {}, nullptr, head))
         std::fprintf(stderr, "listing failed: %s\n", qPrintable(error));
     l.seconds = double(t.nsecsElapsed()) / 1e9;
     l.rssAfter = residentMegabytes();
@@ -175,7 +178,8 @@ void BM_OneTypeOneYear(benchmark::State& state)
         QString error;
         QElapsedTimer t;
         t.start();
-        EventListing::read(benchDatabasePath(), request, &listing, &error);
+        EventListing::read(Database::openReader(ReadConnection::Api::Engine), request, &listing,
+                           &error);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
         program += s;

@@ -25,7 +25,7 @@ void exportCsv(benchmark::State& state)
         state.SkipWithError(qPrintable(loaded.error));
         return;
     }
-    Report::Connection connection(benchDatabasePath());
+    Report::Connection connection;
     Report::Parameters params;
     params.today = BenchToday;
     QElapsedTimer t;
@@ -54,8 +54,7 @@ void exportCsv(benchmark::State& state)
     for (const Report::Section& s : loaded.definition.sections)
         sql += s.sql + QStringLiteral(";\n");
     const double n = double(state.iterations());
-    reportAgainstShell(state, ns / 1e9 / n, sqliteShellTimes(benchDatabasePath(), sql, 2),
-                       cpu / n);
+    reportAgainstShell(state, ns / 1e9 / n, sqliteShellTimes(benchDatabasePath(), sql, 2), cpu / n);
     state.counters["peak_growth_MB"] = peak;
 }
 
@@ -63,7 +62,7 @@ void exportCsv(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    registerReportBenchmarks({
+    const QVector<ReportCase> cases = {
         {"FarmSummary", "Herd Summary.rpt", {}, {}},
         {"PastureDetail", "Herd Detail.rpt", {}, {}},
         {"HerdHealth", "HerdHealth.rpt", {}, {}},
@@ -78,7 +77,9 @@ int main(int argc, char** argv)
         {"EventByType_OneYear", "Events.rpt", YearStart, YearEnd},
         {"EventByType_AllYears", "Events.rpt", Start, End},
         {"Export", "Export.rpt", {}, {}},
-    });
+    };
+    if (!registerReportBenchmarks(cases))
+        return 1;
     benchmark::RegisterBenchmark("BM_Csv/Export", exportCsv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

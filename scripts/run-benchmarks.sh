@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark on the 250,000-animal sample herd (written once into the build folder).
+# A benchmark that cannot run (it stops with an error, or skips for want of a sample herd)
+# makes the whole run fail: a figure left out must not pass for a figure measured.
 set -euo pipefail
 build=${1:-build-bench}
 data="${RANCHLY_BENCH_DATA:-$PWD/$build/sample-250k}"
@@ -9,10 +11,27 @@ if [ ! -f "$data/databases/Ranchly.mdb" ]; then
 fi
 export RANCHLY_BENCH_DATA="$data"
 export QT_QPA_PLATFORM=offscreen
-status=0
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+failed=()
 for b in "$build"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_counters_tabular=true || status=1
+  name=$(basename "$b")
+  echo "== $name"
+  status=0
+  "$b" --benchmark_counters_tabular=true --benchmark_out="$results/$name.json" \
+    --benchmark_out_format=json || status=$?
+  if [ "$status" -ne 0 ]; then
+    failed+=("$name (exit status $status)")
+    continue
+  fi
+  if grep -q '"error_occurred": true' "$results/$name.json"; then
+    failed+=("$name: $(grep -o '"error_message": "[^"]*"' "$results/$name.json" | sort -u |
+      sed 's/"error_message": //' | paste -sd, -)")
+  fi
 done
-exit $status
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Benchmarks that could not run:" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi

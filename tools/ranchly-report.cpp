@@ -123,7 +123,7 @@ int main(int argc, char** argv)
 
     int code = 0;
     {
-        Report::Connection connection(dbPath);
+        Report::Connection connection;
         if (!connection.isOpen())
             return fail(2, connection.error());
         Report::Parameters params;

@@ -1,5 +1,6 @@
 // Writes a realistic sample herd: ranchly-sample [--replace] <data dir> <animals> <events>
 #include "db/database.h"
+#include "maintenance/core/databasefiles.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -55,63 +56,143 @@ double roundTo(double v, double step)
     return std::round(v / step) * step;
 }
 
-// A spring-calving cow/calf herd over ten seasons: bought founder cows and
-// bulls, calves born to cows of known age, weaned each autumn at one date (so
-// late calves are young at weaning), most steers and heifers sold, the best
-// heifers kept as replacements, old and open cows culled. Bought stockers and
-// feeders make up the count.
-QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const QDate& today,
-                                   int pastures, int breeds)
+// Sale and loss rates of the simulated herd, per head.
+constexpr int OpenCowsPercent = 8;      // open at pregnancy check: culled after weaning
+constexpr int CalfLossPermille = 90;    // calves lost before weaning
+constexpr int CowLossPermille = 30;     // cows lost in a year
+constexpr int KeptHeifersPercent = 55;  // heifer calves kept as replacements
+constexpr int BackgroundedPercent = 70; // steer calves grown on before they are sold
+constexpr int KeptBullsPercent = 20;    // bull calves kept as herd sires
+constexpr int SimulatedSeasons = 3;     // weaned seasons of each group simulated
+constexpr int CowsPercent = 33;         // cows in the count (their calves, kept heifers...)
+constexpr int RecordedDays = 200;       // animals sold or lost this long ago are not kept
+constexpr int FallCowsPercent = 50;     // cows in the fall-calving group
+
+// The animals still in the herd on `from` or later (active, or sold or lost
+// since), with every animal named as a parent; parents keep their ids.
+QVector<SampleAnimal> leftAfter(const QVector<SampleAnimal>& herd, const QDate& from)
+{
+    QSet<qint64> parents;
+    for (const SampleAnimal& a : herd) {
+        parents.insert(a.dam);
+        parents.insert(a.sire);
+    }
+    QVector<qint64> newId(herd.size() + 1, 0);
+    QVector<SampleAnimal> kept;
+    kept.reserve(herd.capacity());
+    for (qsizetype i = 0; i < herd.size(); ++i) {
+        const SampleAnimal& a = herd[i];
+        const bool gone =
+            (a.sold.isValid() && a.sold < from) || (a.died.isValid() && a.died < from);
+        if (gone && !parents.contains(i + 1))
+            continue;
+        kept.append(a);
+        newId[i + 1] = kept.size();
+    }
+    for (SampleAnimal& a : kept) {
+        a.dam = newId[a.dam];
+        a.sire = newId[a.sire];
+    }
+    return kept;
+}
+
+// One calving season of one group of cows: calving starts on `start`, the
+// calves are weaned together on `weaning`.
+struct Season {
+    QDate start, weaning;
+    bool fall = false;
+};
+
+// A working cow-calf herd of about `cows` cows as its register stands today.
+// The cows and bulls were entered with their birth and purchase dates,
+// reaching back ten years. Two groups calve: the spring herd from
+// mid-February, the fall herd from early September, each weaned at about
+// seven and a half months, so calves are on the ground at any time of the
+// year. Heifers are kept as replacements or sold, steers sold at weaning or
+// grown on, open and old cows culled, a few lost.
+QVector<SampleAnimal> cowCalfHerd(qint64 cows, QRandomGenerator& rng, const QDate& today,
+                                  int pastures, int breeds)
 {
     auto pick = [&](int n) { return int(rng.bounded(n)); };
+    auto chance = [&](int permille) { return pick(1000) < permille; };
     auto noise = [&](double spread) { // roughly normal, mean 0
         return (rng.generateDouble() + rng.generateDouble() + rng.generateDouble() - 1.5) * spread;
     };
+    auto soldOn = [&](SampleAnimal& a, const QDate& day, int dollars) {
+        if (day <= today && !a.sold.isValid() && !a.died.isValid()) {
+            a.sold = day;
+            a.sellPrice = qint64(dollars) * 10000 + pick(4) * 2500;
+        }
+    };
     QVector<SampleAnimal> herd;
-    herd.reserve(animals);
-    const int seasons = 10;
-    const int firstSeason = today.year() - seasons + 1;
-    // About ten animals per cow over ten seasons; the rest are bought stockers.
-    const qint64 cows = animals / 11;
-    QVector<qint64> cowIds, sireIds;
+    // Room for every calf, so that no reference into the herd moves meanwhile.
+    const qint64 room = cows * (3 + 2 * SimulatedSeasons) + 64;
+    herd.reserve(room);
+    // For each group the last seasons weaned, and the current one when its
+    // calves are on the ground.
+    QVector<Season> seasons;
+    for (int year = today.year() - SimulatedSeasons; year <= today.year(); ++year) {
+        for (const bool fall : {false, true}) {
+            Season s;
+            s.fall = fall;
+            s.start =
+                fall ? QDate(year, 9, 2).addDays(pick(8)) : QDate(year, 2, 10).addDays(pick(8));
+            s.weaning = s.start.addDays(228 + pick(10));
+            if (s.start <= today)
+                seasons.append(s);
+        }
+    }
+    for (const bool fall : {false, true}) {
+        int weaned = 0;
+        for (qsizetype i = seasons.size() - 1; i >= 0; --i)
+            if (seasons[i].fall == fall && seasons[i].weaning <= today &&
+                ++weaned > SimulatedSeasons)
+                seasons.remove(i);
+    }
+    std::sort(seasons.begin(), seasons.end(),
+              [](const Season& a, const Season& b) { return a.start < b.start; });
+    const QDate recordedFrom = seasons.isEmpty() ? today : seasons.first().start.addDays(-30);
+    QVector<qint64> springCows, fallCows, sireIds;
 
-    const QDate foundedOn(firstSeason - 1, 6, 1);
-    for (qint64 i = 0; i < cows + std::max<qint64>(cows / 25, cows ? 1 : 0); ++i) {
+    for (qint64 i = 0; i < cows + std::max<qint64>(cows / 25, 1); ++i) {
         SampleAnimal a;
         const bool bull = i >= cows;
         a.type = bull ? (i % 20 == 1 ? 11 : i % 20 == 2 ? 10 : 2) : 1;
         a.breed = 1 + pick(breeds);
         a.pasture = 1 + pick(pastures);
+        const QDate born = recordedFrom.addDays(-365 * (2 + pick(bull ? 5 : 9)) - pick(150));
         if (pick(100) >= 2 || bull)
-            a.dob = foundedOn.addDays(-365 * (2 + pick(bull ? 4 : 8)) - pick(120));
-        a.bought = foundedOn.addDays(-pick(200));
-        a.purchasePrice = qint64(bull ? 3000 + pick(4000) : 1200 + pick(900)) * 10000;
+            a.dob = born;
+        // Most were bought over the years; the rest were raised before the records began.
+        if (bull || pick(100) < 70) {
+            const int span = int(born.addDays(300).daysTo(recordedFrom));
+            a.bought = born.addDays(300 + pick(std::max(span, 1)));
+            a.purchasePrice = qint64(bull ? 3000 + pick(4000) : 1200 + pick(900)) * 10000;
+        }
         herd.append(a);
-        (bull ? sireIds : cowIds).append(herd.size());
+        if (bull)
+            sireIds.append(herd.size());
+        else
+            (pick(100) < FallCowsPercent ? fallCows : springCows).append(herd.size());
     }
 
-    for (int year = firstSeason; year <= today.year(); ++year) {
-        const QDate start = QDate(year, 2, 12).addDays(pick(10));
-        if (start > today)
-            break;
-        const QDate weanDay = QDate(year, 9, 28).addDays(pick(14));
+    for (const Season& season : std::as_const(seasons)) {
+        QVector<qint64>& group = season.fall ? fallCows : springCows;
         QVector<qint64> activeSires;
         for (qint64 s : std::as_const(sireIds))
-            if (herd[s - 1].isActive(start))
+            if (herd[s - 1].isActive(season.start))
                 activeSires.append(s);
         QVector<qint64> calves;
-        for (qint64 cowId : std::as_const(cowIds)) {
+        for (qint64 cowId : std::as_const(group)) {
             SampleAnimal& cow = herd[cowId - 1];
-            if (!cow.isActive(start) || (cow.dob.isValid() && cow.dob.daysTo(start) < 640))
+            if (!cow.isActive(season.start) ||
+                (cow.dob.isValid() && cow.dob.daysTo(season.start) < 640))
                 continue;
-            if (qint64(herd.size()) >= animals)
+            if (qint64(herd.size()) >= room)
                 break;
-            const int age = cow.dob.isValid() ? int(cow.dob.daysTo(start) / 365) : 6;
-            if (pick(100) < 8) { // open: culled after weaning
-                if (weanDay.addDays(20) <= today) {
-                    cow.sold = weanDay.addDays(5 + pick(20));
-                    cow.sellPrice = qint64(900 + pick(400)) * 10000;
-                }
+            const int age = cow.dob.isValid() ? int(cow.dob.daysTo(season.start) / 365) : 6;
+            if (pick(100) < OpenCowsPercent) {
+                soldOn(cow, season.weaning.addDays(5 + pick(20)), 900 + pick(400));
                 continue;
             }
             // Most calves come in the first three weeks; a few before the start.
@@ -121,7 +202,7 @@ QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const 
                                : r < 86 ? 21 + pick(21)
                                : r < 95 ? 42 + pick(21)
                                         : 63 + pick(35);
-            const QDate born = start.addDays(offset);
+            const QDate born = season.start.addDays(offset);
             if (born > today)
                 continue;
             SampleAnimal c;
@@ -139,20 +220,21 @@ QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const 
             if (pick(100) < 96)
                 c.birthWeight = roundTo(bw, 1);
             c.type = heifer ? 5 : steer ? 9 : 8;
-            if (pick(1000) < 15) { // lost before weaning
-                c.died = born.addDays(1 + pick(60));
-                if (c.died > today)
-                    c.died = QDate();
+            if (chance(CalfLossPermille)) {
+                const QDate lost = born.addDays(pick(90));
+                if (lost <= today)
+                    c.died = lost;
             }
             herd.append(c);
             calves.append(herd.size());
             if (cow.type == 3)
                 cow.type = 1; // a heifer that calved joins the cows
         }
-        // Weaning: one day for the herd, a second group a week later.
+        // Weaning: one day for the group, a few a week later. Until then the
+        // calves stay calves.
         for (qint64 id : std::as_const(calves)) {
             SampleAnimal& c = herd[id - 1];
-            const QDate weaned = weanDay.addDays(pick(10) == 0 ? 7 : 0);
+            const QDate weaned = season.weaning.addDays(pick(10) == 0 ? 7 : 0);
             if (weaned > today || c.died.isValid())
                 continue;
             const SampleAnimal& dam = herd[(c.dam ? c.dam : 1) - 1];
@@ -165,79 +247,113 @@ QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const 
                                      : damAge == 4  ? -18
                                      : damAge >= 11 ? -18
                                                     : 0;
-            const int days = c.dob.isValid() ? int(c.dob.daysTo(weaned)) : 200;
+            const int days = c.dob.isValid() ? int(c.dob.daysTo(weaned)) : 205;
             const double gain = (male ? 2.35 : 2.15) + noise(0.5);
             c.weaned = weaned;
             if (pick(100) < 99)
                 c.weaningWeight = roundTo(c.birthWeight.value_or(78) + gain * days + damEffect, 5);
             c.type = c.type == 5 ? 3 : c.type == 9 ? 4 : 2;
             const double ww = c.weaningWeight.value_or(500);
-            // About a third of the heifers, the heavier ones first, replace culled cows.
-            const bool keep = c.type == 3   ? pick(100) < (ww >= 480 ? 50 : 15)
-                              : c.type == 2 ? pick(100) < 30
-                                            : pick(100) < 5;
-            if (!keep) {
-                const QDate soldOn = weaned.addDays(pick(45));
-                if (soldOn <= today) {
-                    c.sold = soldOn;
-                    c.sellPrice = qint64(ww * (1.8 + rng.generateDouble() * 0.9) * 100) * 100;
-                }
-                continue;
-            }
-            c.pasture = 1 + pick(pastures);
+            const int price = int(ww * (1.8 + rng.generateDouble() * 0.9));
             const QDate yearling = c.dob.isValid() ? c.dob.addDays(350 + pick(30)) : QDate();
+            bool kept = false;
+            if (c.type == 3) {
+                // The heavier heifers are kept first.
+                kept = pick(100) < (ww >= 480 ? KeptHeifersPercent + 15 : KeptHeifersPercent - 15);
+                if (!kept)
+                    soldOn(c, weaned.addDays(pick(150)), price);
+            } else if (c.type == 4) {
+                // Steers go at weaning or, grown on, through the following months.
+                if (pick(100) < BackgroundedPercent)
+                    soldOn(c, weaned.addDays(90 + pick(240)), price + 300 + pick(300));
+                else
+                    soldOn(c, weaned.addDays(pick(30)), price);
+            } else {
+                kept = pick(100) < KeptBullsPercent;
+                if (!kept)
+                    soldOn(c, weaned.addDays(pick(150)), price);
+            }
+            if (c.sold.isValid())
+                continue;
+            c.pasture = 1 + pick(pastures);
             if (yearling.isValid() && yearling <= today) {
                 c.yearlingDate = yearling;
                 c.yearlingWeight =
                     roundTo(ww + (male ? 1.7 : 1.3) * weaned.daysTo(yearling) + noise(60), 5);
             }
-            if (c.type == 3)
-                cowIds.append(id);
-            else if (c.type == 2 && pick(3) == 0)
+            if (kept && c.type == 3)
+                group.append(id);
+            else if (kept && c.type == 2)
                 sireIds.append(id);
         }
-        // Culling: cows of twelve and more, old bulls, a few deaths.
-        for (qint64 cowId : std::as_const(cowIds)) {
+        // After weaning: cows of eleven and more culled; losses through the year.
+        for (qint64 cowId : std::as_const(group)) {
             SampleAnimal& cow = herd[cowId - 1];
-            if (!cow.isActive(weanDay))
+            if (!cow.isActive(season.weaning))
                 continue;
-            if (cow.dob.isValid() && cow.dob.daysTo(weanDay) > 12 * 365 &&
-                weanDay.addDays(30) <= today) {
-                cow.sold = weanDay.addDays(10 + pick(20));
-                cow.sellPrice = qint64(800 + pick(400)) * 10000;
-            } else if (pick(1000) < 15) {
-                const QDate d = QDate(year, 1, 1).addDays(pick(365));
-                if (d <= today && d >= cow.dob && !cow.sold.isValid())
+            if (cow.dob.isValid() && cow.dob.daysTo(season.weaning) > 11 * 365)
+                soldOn(cow, season.weaning.addDays(10 + pick(20)), 800 + pick(400));
+            else if (chance(CowLossPermille)) {
+                const QDate d = season.start.addDays(pick(365));
+                if (d <= today && (!cow.dob.isValid() || d > cow.dob))
                     cow.died = d;
             }
         }
         for (qint64 s : std::as_const(sireIds)) {
             SampleAnimal& bull = herd[s - 1];
-            if (bull.isActive(weanDay) && bull.dob.isValid() &&
-                bull.dob.daysTo(weanDay) > 8 * 365 && weanDay.addDays(30) <= today) {
-                bull.sold = weanDay.addDays(30);
-                bull.sellPrice = qint64(1500 + pick(1000)) * 10000;
-            }
+            if (bull.isActive(season.weaning) && bull.dob.isValid() &&
+                bull.dob.daysTo(season.weaning) > 8 * 365)
+                soldOn(bull, season.weaning.addDays(30), 1500 + pick(1000));
         }
     }
 
-    // Bought stockers and feeders make up the count.
+    // The register keeps a year of sales and losses: older ones left the herd
+    // before it was kept here, unless a younger animal names them as parent.
+    return leftAfter(herd, today.addDays(-RecordedDays));
+}
+
+// The sample herd: a cow-calf herd as large as the count allows, and bought
+// stockers and feeders to make up the count (some already sold on or lost).
+QVector<SampleAnimal> simulateHerd(qint64 animals, QRandomGenerator& rng, const QDate& today,
+                                   int pastures, int breeds)
+{
+    auto pick = [&](int n) { return int(rng.bounded(n)); };
+    auto chance = [&](int permille) { return pick(1000) < permille; };
+    QVector<SampleAnimal> herd;
+    for (qint64 cows = std::max<qint64>(animals * CowsPercent / 100, 1);; cows = cows * 9 / 10) {
+        QRandomGenerator attempt = rng;
+        herd = cowCalfHerd(cows, attempt, today, pastures, breeds);
+        if (qint64(herd.size()) <= animals || cows <= 1) {
+            rng = attempt;
+            break;
+        }
+    }
+    // A herd of a handful: its first animals, parents among them.
+    if (qint64(herd.size()) > animals) {
+        herd.resize(animals);
+        for (SampleAnimal& a : herd) {
+            a.dam = a.dam > animals ? 0 : a.dam;
+            a.sire = a.sire > animals ? 0 : a.sire;
+        }
+    }
+    herd.reserve(animals);
     while (qint64(herd.size()) < animals) {
         SampleAnimal a;
         a.type = pick(3) == 0 ? 6 : pick(2) == 0 ? 7 : 4;
         a.breed = 1 + pick(breeds);
         a.pasture = 1 + pick(pastures);
-        a.bought = today.addDays(-pick(365 * seasons));
+        a.bought = today.addDays(-pick(RecordedDays));
         if (pick(100) < 95)
             a.dob = a.bought.addDays(-180 - pick(200));
         a.purchasePrice = qint64(600 + pick(1800)) * 10000 + pick(4) * 2500;
-        const int status = pick(100);
-        const QDate out = a.bought.addDays(60 + pick(300));
-        if (status < 60 && out <= today) {
+        const QDate out = a.bought.addDays(120 + pick(240));
+        if (chance(80)) {
+            const QDate lost = a.bought.addDays(pick(200));
+            if (lost <= today)
+                a.died = lost;
+        } else if (pick(100) < 45 && out <= today) {
             a.sold = out;
-            a.sellPrice = qint64(900 + pick(1200)) * 10000;
-        } else if (status < 63 && out <= today) {
-            a.died = out;
+            a.sellPrice = qint64(900 + pick(1200)) * 10000 + pick(4) * 2500;
         }
         herd.append(a);
     }
@@ -251,15 +367,24 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QStringList args;
     bool replace = false;
+    QDate today = QDate::currentDate();
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--replace"))
+        if (arg == QLatin1String("--replace")) {
             replace = true;
-        else
+        } else if (arg.startsWith(QLatin1String("--today="))) {
+            today = QDate::fromString(arg.mid(8), Qt::ISODate);
+            if (!today.isValid()) {
+                std::fprintf(stderr, "ranchly-sample: --today takes a date as yyyy-mm-dd\n");
+                return 2;
+            }
+        } else {
             args << arg;
+        }
     }
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: ranchly-sample [--replace] <data dir> <animals> <events>\n");
+        std::fprintf(stderr, "usage: ranchly-sample [--replace] [--today=yyyy-mm-dd] <data dir> "
+                             "<animals> <events>\n");
         return 2;
     }
     const QString dataDir = args[0];
@@ -280,46 +405,64 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     const QString path = Database::pathFor(dataDir);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QFileInfo existing(path);
-    if (existing.exists() || existing.isSymLink()) {
+    const QString native = QDir::toNativeSeparators(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        std::fprintf(stderr, "ranchly-sample: the folder %s cannot be created\n",
+                     qPrintable(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        return 1;
+    }
+    auto refuseExisting = [&] {
+        const QFileInfo existing(path);
+        if (replace || !(existing.exists() || existing.isSymLink()))
+            return false;
         // Whatever is there may be a real herd or another program's file.
-        if (!replace) {
-            std::fprintf(stderr,
-                         "ranchly-sample: %s already exists; nothing was changed. Give --replace "
-                         "to write a sample herd in its place.\n",
-                         qPrintable(QDir::toNativeSeparators(path)));
-            return 1;
-        }
-        QLockFile lock(path + QStringLiteral(".lock"));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0)) {
+        std::fprintf(stderr,
+                     "ranchly-sample: %s already exists; nothing was changed. Give --replace "
+                     "to write a sample herd in its place.\n",
+                     qPrintable(native));
+        return true;
+    };
+    if (refuseExisting())
+        return 1;
+    // The herd's own lock, held to the end: Ranchly does not open the herd
+    // while it is being replaced, and no other run writes beside it.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError)
             std::fprintf(stderr,
                          "ranchly-sample: %s is open in Ranchly; nothing was changed. Close the "
                          "program first.\n",
-                         qPrintable(QDir::toNativeSeparators(path)));
-            return 1;
-        }
-        lock.unlock();
-        if (!QFile::remove(path)) {
-            std::fprintf(stderr, "ranchly-sample: cannot replace %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    const Database::Result opened = Database::open(dataDir);
-    if (!opened.ok) {
-        std::fprintf(stderr, "ranchly-sample: %s\n", qPrintable(opened.message));
+                         qPrintable(native));
+        else
+            std::fprintf(stderr,
+                         "ranchly-sample: the folder of %s cannot be written to; nothing was "
+                         "changed.\n",
+                         qPrintable(native));
         return 1;
     }
+    // What a run stopped midway left behind goes; the herd is written under a
+    // name of its own and takes the real one only when it is complete.
+    DatabaseFiles::removeLeftovers(path, QStringLiteral("sample"));
+    const QString temp = DatabaseFiles::temporaryNameBeside(path, QStringLiteral("sample"));
+    auto fail = [&](const QString& why) {
+        std::fprintf(stderr, "ranchly-sample: %s; nothing was changed.\n", qPrintable(why));
+        Database::close();
+        DatabaseFiles::removeLeftovers(path, QStringLiteral("sample"));
+        return 1;
+    };
+    const Database::Result opened = Database::openFile(temp);
+    if (!opened.ok)
+        return fail(opened.message);
     QSqlQuery q(db());
-    // A fresh file that nobody else has open yet: speed over crash safety.
+    // A file of its own that nobody else opens: speed over crash safety. A run
+    // that stops leaves only this file, never a damaged herd.
     q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
     q.exec(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     q.exec(QStringLiteral("PRAGMA cache_size=-200000"));
 
     QRandomGenerator rng(20261213);
     auto pick = [&](int n) { return int(rng.bounded(n)); };
-    const QDate today = QDate::currentDate();
     const QDate first = today.addYears(-10);
     const int span = int(first.daysTo(today));
 
@@ -332,7 +475,7 @@ int main(int argc, char* argv[])
                           "Broken Bow", "NE", "68822", "308-555-0147", " ", "Premise ID 00H7K2L"})
         q.addBindValue(QString::fromUtf8(v));
     if (!run(q, "farm information"))
-        return 1;
+        return fail(QStringLiteral("the sample herd could not be written"));
 
     const QStringList pastureWords = {"North", "South",   "East",  "West", "Creek", "Ridge",
                                       "Hay",   "Calving", "River", "Mesa", "Cedar", "O'Neil's"};
@@ -348,7 +491,7 @@ int main(int argc, char* argv[])
         q.addBindValue(
             QStringLiteral("%1 acres, water %2").arg(80 + pick(600)).arg(i % 3 ? "tank" : "creek"));
         if (!run(q, "locations"))
-            return 1;
+            return fail(QStringLiteral("the sample herd could not be written"));
     }
     const QStringList breeds = {"Angus",     "Hereford", "Red Angus", "Charolais",
                                 "Simmental", "Limousin", "Brangus",   "Shorthorn"};
@@ -357,7 +500,7 @@ int main(int argc, char* argv[])
         q.addBindValue(b);
         q.addBindValue(b + QStringLiteral(" cattle"));
         if (!run(q, "breeds"))
-            return 1;
+            return fail(QStringLiteral("the sample herd could not be written"));
     }
     const QStringList eventTypes = {"Vaccinate", "Deworm",    "Pregnancy Check", "Brand",
                                     "Castrate",  "Weigh",     "Ear Tag",         "Pour-On",
@@ -368,7 +511,7 @@ int main(int argc, char* argv[])
         q.addBindValue(e);
         q.addBindValue(e + QStringLiteral(" of the herd"));
         if (!run(q, "event types"))
-            return 1;
+            return fail(QStringLiteral("the sample herd could not be written"));
     }
 
     const QVector<SampleAnimal> herd =
@@ -425,7 +568,7 @@ int main(int argc, char* argv[])
         q.addBindValue(sold ? QVariant(a.sellPrice) : nullInt);
         q.addBindValue(died ? date(a.died) : nullText);
         if (!run(q, "animals"))
-            return 1;
+            return fail(QStringLiteral("the sample herd could not be written"));
     }
 
     q.prepare(QStringLiteral(
@@ -438,16 +581,25 @@ int main(int argc, char* argv[])
         q.addBindValue(pick(10) == 0 ? nullInt : QVariant(qint64(pick(4000)) * 100 + pick(2) * 50));
         q.addBindValue(pick(5) == 0 ? QVariant(QStringLiteral("Spring working")) : nullText);
         if (!run(q, "events"))
-            return 1;
+            return fail(QStringLiteral("the sample herd could not be written"));
     }
-    if (!db().commit()) {
-        std::fprintf(stderr, "ranchly-sample: commit failed: %s\n",
-                     qPrintable(db().lastError().text()));
-        return 1;
-    }
-    q.exec(QStringLiteral("ANALYZE"));
+    if (!db().commit())
+        return fail(QStringLiteral("the sample herd could not be written: %1")
+                        .arg(db().lastError().text()));
+    if (!q.exec(QStringLiteral("ANALYZE")))
+        return fail(
+            QStringLiteral("the sample herd could not be written: %1").arg(q.lastError().text()));
+    q.finish();
     Database::close();
+    if (refuseExisting())
+        return fail(QStringLiteral("a file took the herd's place meanwhile"));
+    QString why;
+    if (!DatabaseFiles::syncFile(temp) || !DatabaseFiles::replaceFile(temp, path, &why))
+        return fail(QStringLiteral("the sample herd could not be put in place as %1 (%2)")
+                        .arg(native, why.isEmpty() ? QStringLiteral("the disk refused it") : why));
+    DatabaseFiles::syncFolder(QFileInfo(path).absolutePath());
+    DatabaseFiles::removeLeftovers(path, QStringLiteral("sample"));
     std::printf("Wrote %lld animals and %lld events to %s in %.1f s\n", animals, events,
-                qPrintable(QDir::toNativeSeparators(path)), timer.elapsed() / 1000.0);
+                qPrintable(native), timer.elapsed() / 1000.0);
     return 0;
 }

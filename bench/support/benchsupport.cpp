@@ -51,8 +51,12 @@ ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repea
     if (!setup.isEmpty())
         script += setup + QLatin1Char('\n');
     script += QStringLiteral(".timer on\n");
+    // The shell lacks the program's order of text (the locale's); its own
+    // case-blind order is the nearest it has, and sorts the same rows.
+    QString shellSql = sql;
+    shellSql.replace(QStringLiteral("COLLATE NAMEORDER"), QStringLiteral("COLLATE NOCASE"));
     for (int i = 0; i < repeats; ++i)
-        script += sql + QLatin1Char('\n');
+        script += shellSql + QLatin1Char('\n');
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), dbPath});
     if (!shell.waitForStarted()) {

@@ -1,6 +1,7 @@
 #include "reportbench.h"
 
 #include "benchsupport.h"
+#include "db/database.h"
 #include "db/dates.h"
 #include "reports/core/cowcalfdata.h"
 #include "reports/core/reportdata.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace {
 
@@ -79,7 +81,7 @@ void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
     size.lines = g.linesPerPage();
     size.chartLines = ReportPaint::ChartLines;
     size.headingLines = ReportPaint::headingLines(def, g);
-    Report::Connection connection(benchDatabasePath());
+    Report::Connection connection;
     Report::Parameters params;
     params.dateFrom = c.from;
     params.dateTo = c.to;
@@ -136,10 +138,15 @@ void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
 
 } // namespace
 
-void registerReportBenchmarks(const QVector<ReportCase>& cases)
+bool registerReportBenchmarks(const QVector<ReportCase>& cases)
 {
     ensureApplication(true);
     Clock::setToday(BenchToday);
+    const Database::Result opened = Database::openFile(benchDatabasePath());
+    if (!opened.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(opened.message));
+        return false;
+    }
     for (const ReportCase& c : cases) {
         benchmark::RegisterBenchmark((QByteArray("BM_FirstPage/") + c.name).constData(),
                                      [c](benchmark::State& s) { run(s, c, true); })
@@ -150,4 +157,5 @@ void registerReportBenchmarks(const QVector<ReportCase>& cases)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }
+    return true;
 }

@@ -20,4 +20,6 @@ struct ReportCase {
 // The day the benchmarks take as today.
 inline const QDate BenchToday(2026, 12, 13);
 
-void registerReportBenchmarks(const QVector<ReportCase>& cases);
+// Opens the sample herd as the herd in use (reports read it) and registers
+// the cases; false (told on stderr) when the herd cannot be opened.
+bool registerReportBenchmarks(const QVector<ReportCase>& cases);

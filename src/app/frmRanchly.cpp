@@ -114,7 +114,16 @@ frmRanchly::frmRanchly(QWidget* parent) : QWidget(parent)
     m_list->viewport()->installEventFilter(this);
     // A heading click only chooses the sort key; the rows keep the order they were added in.
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &frmRanchly::headingClicked);
+    m_stale = new QLabel(QStringLiteral("Not up to date: the herd file could not be read. The "
+                                        "summary is read again when a window that changes the "
+                                        "herd closes."),
+                         m_frame);
+    m_stale->setObjectName(QStringLiteral("lblStale"));
+    m_stale->setWordWrap(true);
+    m_stale->setFont(listFont);
+    m_stale->hide();
     auto* frameLayout = new QVBoxLayout(m_frame);
+    frameLayout->addWidget(m_stale);
     frameLayout->addWidget(m_list);
 
     auto* body = new QHBoxLayout;
@@ -134,19 +143,35 @@ frmRanchly::~frmRanchly() = default;
 
 void frmRanchly::frmReload()
 {
-    MooSumm();
-    refreshHeader();
+    // One message for a reload that cannot read: the header is not tried
+    // after the summary failed, and neither is emptied.
+    setStale(!MooSumm() || !refreshHeader());
 }
 
-void frmRanchly::refreshHeader()
+bool frmRanchly::refreshHeader()
 {
     FarmInfo::Record farm;
     QString error;
-    if (!FarmInfo::load(&farm, &error))
+    if (!FarmInfo::load(&farm, &error)) {
         MessageService::readFailed(error, this);
+        return false;
+    }
     m_farmName->setText(farm.value(QStringLiteral("Farm_Name")));
     m_city->setText(farm.value(QStringLiteral("City")));
     m_state->setText(farm.value(QStringLiteral("State")));
+    return true;
+}
+
+void frmRanchly::setStale(bool stale)
+{
+    m_stale->setVisible(stale);
+    m_frame->setTitle(stale ? QStringLiteral("Herd Summary (not up to date)")
+                            : QStringLiteral("Herd Summary"));
+}
+
+bool frmRanchly::isStale() const
+{
+    return !m_stale->isHidden();
 }
 
 void frmRanchly::navigate(const QString& key)
@@ -178,15 +203,15 @@ void frmRanchly::BuildListView()
     fitColumns();
 }
 
-void frmRanchly::MooSumm()
+bool frmRanchly::MooSumm()
 {
-    m_list->clear();
     const HerdSummary::Result result = HerdSummary::count(Database::connection());
     if (!result.ok) {
-        // No rows would read as a herd without animals.
+        // No rows would read as a herd without animals: the last counts stay.
         MessageService::readFailed(result.error, this);
-        return;
+        return false;
     }
+    m_list->clear();
     QList<QTreeWidgetItem*> items;
     for (const QStringList& row : HerdSummary::listRows(result)) {
         auto* item = new QTreeWidgetItem(row);
@@ -201,6 +226,7 @@ void frmRanchly::MooSumm()
             items.last()->setFont(c, bold);
     }
     m_list->addTopLevelItems(items);
+    return true;
 }
 
 void frmRanchly::headingClicked(int column)

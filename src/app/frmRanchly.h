@@ -4,6 +4,7 @@
 
 class NavigationBar;
 class QGroupBox;
+class QLabel;
 class ElidedLabel;
 class QTreeWidget;
 
@@ -14,7 +15,8 @@ public:
     explicit frmRanchly(QWidget* parent = nullptr);
     ~frmRanchly() override;
 
-    // Rebuilds the herd summary and refreshes the farm header.
+    // Rebuilds the herd summary and refreshes the farm header. A reload that
+    // cannot read says so once and keeps what was shown, marked out of date.
     void frmReload();
 
     // Runs the action of a navigation key; keys match exactly.
@@ -22,8 +24,11 @@ public:
 
     // Sets up the summary list's columns; once, at load.
     void BuildListView();
-    // Empties the summary list and counts the herd anew.
-    void MooSumm();
+    // Counts the herd anew and fills the summary list; false (and the user
+    // told, the list as it was) when the herd cannot be read.
+    bool MooSumm();
+    // Whether what the screen shows is known to be out of date.
+    bool isStale() const;
 
     // The column the list was last told to sort by (heading click).
     int sortKey() const { return m_sortKey; }
@@ -35,7 +40,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void refreshHeader();
+    bool refreshHeader();
+    void setStale(bool stale);
     void headingClicked(int column);
     void fitColumns();
 
@@ -45,5 +51,6 @@ private:
     NavigationBar* m_nav = nullptr;
     QGroupBox* m_frame = nullptr;
     QTreeWidget* m_list = nullptr;
+    QLabel* m_stale = nullptr;
     int m_sortKey = 0;
 };

@@ -5,6 +5,7 @@
 #include "db/database.h"
 #include "frmRanchly.h"
 #include "frmSplash.h"
+#include "maintenance/core/databasefiles.h"
 #include "mdimain.h"
 #include "widgets/messageservice.h"
 
@@ -24,7 +25,39 @@ QString damagedText(const QString& filePath, const QString& problems)
         .arg(QDir::toNativeSeparators(filePath), problems.trimmed());
 }
 
-mdimain* startProgram(int splashSeconds)
+namespace {
+
+// A herd file that cannot be opened beside the copy a restore kept of the
+// herd it replaced: the user may put that copy back. True when it is back.
+bool putBackKeptCopy(const QString& dataFolder, const QString& why, const QString& title)
+{
+    const QString path = Database::pathFor(dataFolder);
+    const QString kept = DatabaseFiles::latestKeptCopy(path);
+    if (kept.isEmpty())
+        return false;
+    if (!MessageService::askYesNo(
+            QStringLiteral("%1\n\nThe herd that a restore replaced is kept as %2. Put it back in "
+                           "place of %3? The file that cannot be opened is set aside, not "
+                           "deleted.")
+                .arg(why, QDir::toNativeSeparators(kept), QDir::toNativeSeparators(path)),
+            title, MessageService::Warning))
+        return false;
+    const DatabaseFiles::Outcome back = DatabaseFiles::putBack(kept, path);
+    if (!back.ok) {
+        MessageService::inform(back.error, title, MessageService::Critical);
+        return false;
+    }
+    MessageService::inform(
+        QStringLiteral("The herd kept as %1 is back in place. The file that could not be opened "
+                       "was set aside as %2.")
+            .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(back.keptCopy)),
+        title, MessageService::Information);
+    return true;
+}
+
+} // namespace
+
+mdimain* startProgram(int splashSeconds, bool offerRepair)
 {
     const QString title = QStringLiteral("Ranchly - Database");
     const QString dataFolder = AppContext::instance().dataFolder();
@@ -36,6 +69,7 @@ mdimain* startProgram(int splashSeconds)
         return nullptr;
     }
     Database::Result opened;
+    bool offeredKeptCopy = false;
     for (;;) {
         opened = Database::open(dataFolder);
         if (opened.ok)
@@ -44,6 +78,13 @@ mdimain* startProgram(int splashSeconds)
         if (opened.problem == Database::Problem::Locked &&
             MessageService::askRetryQuit(opened.message, title))
             continue;
+        if (opened.problem == Database::Problem::Other && offerRepair && !offeredKeptCopy) {
+            offeredKeptCopy = true;
+            if (putBackKeptCopy(dataFolder, opened.message, title))
+                continue;
+            if (!DatabaseFiles::latestKeptCopy(Database::pathFor(dataFolder)).isEmpty())
+                return nullptr; // the question said why; No leaves everything as it is
+        }
         if (opened.problem != Database::Problem::Locked)
             MessageService::inform(opened.message, title, MessageService::Critical);
         return nullptr;
@@ -88,14 +129,15 @@ mdimain* startProgram(int splashSeconds)
                                                 QStringLiteral("Ranchly - Database"),
                                                 MessageService::Warning, main);
                      });
-    check->start(Database::currentPath());
+    check->start();
     return main;
 }
 
 int checkProgram()
 {
     MessageService::startRecording();
-    mdimain* main = startProgram(0);
+    // A check looks; it changes no file.
+    mdimain* main = startProgram(0, false);
     const bool homeShown = main && main->isVisible();
     delete main;
 

@@ -6,8 +6,10 @@ class mdimain;
 
 // The start procedure: database, splash window and its wait, main window with
 // the home screen. Returns the main window, or nullptr after telling the user
-// why the program cannot go on.
-mdimain* startProgram(int splashSeconds = 3);
+// why the program cannot go on. A herd file that cannot be opened beside the
+// copy a restore kept of the herd before it may be mended by putting that copy
+// back, when the user says so (never with offerRepair false).
+mdimain* startProgram(int splashSeconds = 3, bool offerRepair = true);
 
 // `ranchly --check`: starts as usual but without the splash wait, writes to standard output
 // where the herd file, the reports and the help pages are, and quits. Messages the start

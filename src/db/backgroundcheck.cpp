@@ -2,43 +2,42 @@
 
 #include "database.h"
 
-#include <QThread>
-
-BackgroundCheck::BackgroundCheck(QObject* parent) : QObject(parent) {}
-
-BackgroundCheck::~BackgroundCheck()
-{
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-    }
-}
+BackgroundCheck::BackgroundCheck(QObject* parent) : QObject(parent), m_task(this) {}
 
 bool BackgroundCheck::isRunning() const
 {
-    return m_thread && m_thread->isRunning();
+    return m_task.isRunning();
 }
 
-void BackgroundCheck::start(const QString& filePath)
+void BackgroundCheck::start()
 {
     if (isRunning())
         return;
-    if (m_thread) {
-        delete m_thread;
-        m_thread = nullptr;
-    }
-    m_thread = QThread::create([this, filePath] {
+    struct Outcome {
+        QString path;
+        bool sound = false;
         QString problems;
-        const bool sound = Database::quickCheck(filePath, &problems);
-        // Handed back to this object's thread; dropped if it is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [this, filePath, problems, sound] {
-                if (!sound)
-                    emit damaged(filePath, problems);
-                emit finished(sound);
-            },
-            Qt::QueuedConnection);
-    });
-    m_thread->start(QThread::LowestPriority);
+    };
+    m_task.start(
+        [](TaskRun& run) {
+            Outcome out;
+            const ReadConnection reader = run.openReader();
+            out.path = reader.filePath();
+            if (!reader.isOpen())
+                out.problems = reader.error();
+            else
+                out.sound = Database::quickCheck(reader.db(), &out.problems);
+            return out;
+        },
+        [this](const Outcome& out) {
+            if (!out.sound)
+                emit damaged(out.path, out.problems);
+            emit finished(out.sound);
+        },
+        QThread::LowestPriority);
+}
+
+void BackgroundCheck::finish()
+{
+    m_task.finishNow();
 }

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "backgroundtask.h"
+
 #include <QObject>
 #include <QString>
 
-class QThread;
-
 // Looks through the herd file for damage after start, off the GUI thread on a
-// connection of its own and at the lowest priority, so that a damaged file is
+// reader of its own and at the lowest priority, so that a damaged file is
 // told early instead of showing up as missing animals later.
 class BackgroundCheck : public QObject {
     Q_OBJECT
 public:
     explicit BackgroundCheck(QObject* parent = nullptr);
-    ~BackgroundCheck() override; // waits for a check still running
 
-    void start(const QString& filePath);
+    // Checks the herd in use.
+    void start();
     bool isRunning() const;
+    // Waits for a check under way to end and tells its outcome (`ranchly --check`).
+    void finish();
 
 signals:
     // Sent on the thread that started the check.
@@ -23,5 +25,5 @@ signals:
     void finished(bool sound);
 
 private:
-    QThread* m_thread = nullptr;
+    BackgroundTask m_task;
 };

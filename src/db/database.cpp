@@ -1,24 +1,33 @@
 #include "database.h"
+#include "collation.h"
+#include "dberror.h"
 #include "schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QUuid>
 
+#include <atomic>
 #include <memory>
 
 const char* const Database::ConnectionName = "ranchly";
 
 namespace {
 
+// Every connection of the program knows the lists' one order of text, from
+// the first herd opened on.
+[[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
+
 QString g_currentPath;
-int g_busyTimeout = 5000;
+QMutex g_currentPathMutex; // workers read it when they open their readers
+std::atomic<int> g_busyTimeout{5000};
 // Held while the herd is open, so that a second copy of the program keeps off it.
 std::unique_ptr<QLockFile> g_lock;
 
@@ -33,7 +42,7 @@ Database::Result failure(const QString& message,
 
 QString busyOption()
 {
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout);
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout.load());
 }
 
 // SQLITE_BUSY or SQLITE_LOCKED: another connection holds the file.
@@ -169,7 +178,7 @@ Database::Result takeLock(const QString& path)
 {
     auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    if (Database::tryLockHerd(*lock)) {
         g_lock = std::move(lock);
         return {true, {}, Database::Problem::None, false, {}};
     }
@@ -199,6 +208,14 @@ bool migrateToVersion2(QSqlQuery& q)
     return true;
 }
 
+bool migrateToVersion3(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::withdrawalStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
 // Brings an older file up to this program's version, all steps or none.
 Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
@@ -213,6 +230,8 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
     bool ok = db.transaction();
     if (ok && version < 2)
         ok = migrateToVersion2(q);
+    if (ok && version < 3)
+        ok = migrateToVersion3(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
@@ -226,6 +245,40 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
 
 } // namespace
 
+bool Database::tryLockHerd(QLockFile& lock)
+{
+    if (lock.tryLock(0))
+        return true;
+    if (lock.error() != QLockFile::LockFailedError)
+        return false;
+    // An empty or garbled lock file (a power cut while it was written) names no
+    // running program. Removing it is refused while a live owner still holds it.
+    qint64 pid = 0;
+    QString host, app;
+    const bool namesProgram = lock.getLockInfo(&pid, &host, &app) && pid > 0;
+    return !namesProgram && lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
+Database::Result Database::upgradeFile(const QString& path)
+{
+    const QString name =
+        QStringLiteral("ranchly-upgrade-") + QUuid::createUuid().toString(QUuid::Id128);
+    Result result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(busyOption());
+        if (!db.open())
+            result = failure(QStringLiteral("The database %1 cannot be opened: %2.")
+                                 .arg(QDir::toNativeSeparators(path), engineWords(db.lastError())));
+        else
+            result = migrate(db, path);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
 void Database::setBusyTimeout(int milliseconds)
 {
     g_busyTimeout = milliseconds;
@@ -233,7 +286,7 @@ void Database::setBusyTimeout(int milliseconds)
 
 int Database::busyTimeout()
 {
-    return g_busyTimeout;
+    return g_busyTimeout.load();
 }
 
 QString Database::pathFor(const QString& dataFolder)
@@ -456,7 +509,10 @@ Database::Result Database::openFile(const QString& path)
         close();
         return migrated;
     }
-    g_currentPath = path;
+    {
+        const QMutexLocker lock(&g_currentPathMutex);
+        g_currentPath = path;
+    }
     Result opened{true, {}, Database::Problem::None, false, {}};
     const QString why = whyReadOnly(path);
     if (!why.isEmpty()) {
@@ -482,7 +538,16 @@ bool Database::isOpen()
 
 QString Database::currentPath()
 {
+    const QMutexLocker lock(&g_currentPathMutex);
     return g_currentPath;
+}
+
+ReadConnection Database::openReader(ReadConnection::Api api)
+{
+    const QString path = currentPath();
+    if (path.isEmpty())
+        return ReadConnection();
+    return ReadConnection::open(path, api, g_busyTimeout.load());
 }
 
 void Database::close()
@@ -495,39 +560,27 @@ void Database::close()
         QSqlDatabase::removeDatabase(QLatin1String(ConnectionName));
     }
     g_lock.reset();
+    const QMutexLocker lock(&g_currentPathMutex);
     g_currentPath.clear();
 }
 
-bool Database::quickCheck(const QString& filePath, QString* problems)
+bool Database::quickCheck(QSqlDatabase db, QString* problems)
 {
-    const QString name = QStringLiteral("ranchly-check-") + QUuid::createUuid().toString();
-    bool sound = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(filePath);
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout));
-        if (!db.open()) {
-            *problems = db.lastError().databaseText();
-        } else {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            QStringList found;
-            if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
-                while (q.next())
-                    found << q.value(0).toString();
-            }
-            if (q.lastError().isValid()) {
-                found << (q.lastError().databaseText().isEmpty() ? q.lastError().text()
-                                                                 : q.lastError().databaseText());
-            }
-            sound = found == QStringList{QStringLiteral("ok")};
-            if (!sound)
-                *problems = found.join(QLatin1Char('\n'));
-            q.finish();
-            db.close();
-        }
+    if (!db.isOpen()) {
+        *problems = DbError::engineWords(db.lastError());
+        return false;
     }
-    QSqlDatabase::removeDatabase(name);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList found;
+    if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+        while (q.next())
+            found << q.value(0).toString();
+    }
+    if (q.lastError().isValid())
+        found << DbError::engineWords(q.lastError());
+    const bool sound = found == QStringList{QStringLiteral("ok")};
+    if (!sound)
+        *problems = found.join(QLatin1Char('\n'));
     return sound;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "readconnection.h"
+
 #include <QSqlDatabase>
 #include <QString>
+
+class QLockFile;
 
 // The herd database file: finding, checking, creating and opening it.
 class Database {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     static constexpr int ApplicationId = 0x52414E43; // "RANC"
 
     // Why a file could not be opened, where the answer differs.
@@ -42,17 +46,33 @@ public:
     // Writes a new, complete database at filePath (which must not exist).
     static Result create(const QString& filePath);
 
+    // Brings a file of an older version up to this one, all steps or none. For
+    // a file of the caller's own (a restore being built), never the open herd.
+    static Result upgradeFile(const QString& filePath);
+
+    // One herd, one running program: takes the lock file beside a herd
+    // (setStaleLockTime(0) first). A lock left by a program that is no longer
+    // running, or one that names none (empty or garbled), is taken over.
+    static bool tryLockHerd(QLockFile& lock);
+
     // How long a statement waits for another program's lock (5 s unless a test says less).
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
 
-    // PRAGMA quick_check on a connection of its own: true when the file is
-    // sound; else *problems holds what the engine found (or why it could not look).
-    static bool quickCheck(const QString& filePath, QString* problems);
+    // PRAGMA quick_check on the given connection (a reader of the herd): true
+    // when the file is sound; else *problems holds what the engine found (or
+    // why it could not look).
+    static bool quickCheck(QSqlDatabase db, QString* problems);
 
     static QSqlDatabase connection();
     static bool isOpen();
+    // The herd file in use; "" when none is open. Safe on any thread.
     static QString currentPath();
+
+    // The one way a worker reads the herd in use: a read-only connection of
+    // its own, opened on (and only for) the calling thread. Inside a
+    // BackgroundTask, TaskRun::openReader() adds cancelling to it.
+    static ReadConnection openReader(ReadConnection::Api api = ReadConnection::Api::Sql);
     static void close();
 
     static const char* const ConnectionName;

@@ -13,6 +13,15 @@ QDate fromDisplay(const QString& text);           // invalid when not "MM/dd/yyy
 QVariant toStored(const QDate& date);             // Null for an invalid date
 QDate fromStored(const QVariant& value);          // invalid for Null or bad text
 QString displayFromStored(const QVariant& value); // "" for Null
+
+// A date as a person types it into a date box: "3/5/2024", "03/05/2024",
+// "03052024", "3-5-24", "030524", or ISO "2024-03-05". Month first; a
+// two-digit year is the one within 80 years before and 19 after today's.
+// Invalid when the text is not a date (letters, "02/30/2024", "13/01/2024").
+QDate fromTyped(const QString& text, const QDate& today);
+QDate fromTyped(const QString& text);
+// What a date box says about text that is not a date.
+QString notADateText(const QString& caption, const QString& typed);
 } // namespace DateForm
 
 // "Today" for the whole program; tests set it to make defaults and periods fixed.

@@ -191,6 +191,7 @@ QStringList createStatements()
         (10, 'Leased Bull'), (11, 'AI Bull'))";
     s << "INSERT INTO Farm_Information DEFAULT VALUES";
     s += damAgeTableStatements();
+    s += withdrawalStatements();
     return s;
 }
 
@@ -204,6 +205,20 @@ QStringList damAgeTableStatements()
             QStringLiteral("INSERT INTO DamAgeAdjustment (FromAge, ToAge, MaleLb, FemaleLb) "
                            "VALUES (2, 2, 60, 54), (3, 3, 40, 36), (4, 4, 20, 18), "
                            "(5, 10, 0, 0), (11, NULL, 20, 18)")};
+}
+
+QStringList withdrawalStatements()
+{
+    // Days after an event of the type before its animal may go to slaughter;
+    // empty means the type carries no withdrawal. Added the same way to a new
+    // file as to an older one, so both hold the same table.
+    return {QStringLiteral("ALTER TABLE EventTypeTable ADD COLUMN WithdrawalDays INTEGER "
+                           "CHECK (WithdrawalDays >= 0)")};
+}
+
+QStringList ranchlyOnlyColumns()
+{
+    return {QStringLiteral("EventTypeTable.WithdrawalDays")};
 }
 
 } // namespace Schema

@@ -12,4 +12,12 @@ QStringList requiredViews();
 // The age-of-dam adjustments for weaning weights, with their default rows.
 // Part of a new file; added to an older one by the step to version 2.
 QStringList damAgeTableStatements();
+
+// The meat withdrawal of each event type, in days. Part of a new file; added
+// to an older one by the step to version 3.
+QStringList withdrawalStatements();
+
+// "Table.Column" of the columns that only this program keeps: no herd file of
+// the older Windows program has them, so an import leaves them empty unasked.
+QStringList ranchlyOnlyColumns();
 } // namespace Schema

@@ -1,7 +1,7 @@
 #include "eventlistmodel.h"
 
+#include "db/collation.h"
 #include "db/money.h"
-#include "widgets/core/listorder.h"
 
 #include <QDate>
 #include <QSet>
@@ -219,27 +219,14 @@ int EventListModel::displayRowOfEvent(qint64 id) const
 
 namespace {
 
-// Ranks of names in the lists' text order: sorting by rank is sorting by name.
+// Ranks of names in the lists' one order of text: sorting by rank is sorting by name.
 std::vector<quint32> ranks(const QStringList& names)
 {
     std::vector<QByteArray> utf8;
     utf8.reserve(size_t(names.size()));
     for (const QString& n : names)
         utf8.push_back(n.toUtf8());
-    std::vector<quint32> byName(utf8.size());
-    std::iota(byName.begin(), byName.end(), 0u);
-    std::stable_sort(byName.begin(), byName.end(), [&utf8](quint32 a, quint32 b) {
-        return ListOrder::compareText(QByteArrayView(utf8[a]), QByteArrayView(utf8[b])) < 0;
-    });
-    std::vector<quint32> rank(utf8.size());
-    quint32 r = 0;
-    for (size_t i = 0; i < byName.size(); ++i) {
-        if (i > 0 && ListOrder::compareText(QByteArrayView(utf8[byName[i - 1]]),
-                                            QByteArrayView(utf8[byName[i]])) != 0)
-            ++r;
-        rank[byName[i]] = r;
-    }
-    return rank;
+    return Collation::ranks(utf8.size(), [&utf8](size_t i) { return QByteArrayView(utf8[i]); });
 }
 
 } // namespace

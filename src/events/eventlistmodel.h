@@ -27,6 +27,8 @@ public:
     bool isHead() const { return m_head; }
     void clear();
     const EventListing::Rows* rows() const { return m_rows.get(); }
+    // The rows shown, for work that must keep them alive (a sort on a thread).
+    std::shared_ptr<const EventListing::Rows> sharedRows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

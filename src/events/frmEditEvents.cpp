@@ -1,5 +1,6 @@
 #include "frmEditEvents.h"
 
+#include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/money.h"
@@ -7,15 +8,16 @@
 #include "events/core/eventedits.h"
 #include "events/eventlistmodel.h"
 #include "widgets/centre.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/waitcursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,20 +32,18 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString Ranchly = QStringLiteral("Ranchly");
+const QString FailureText = QStringLiteral("Event did not save, try again");
 
-QDateEdit* datePicker(const QString& name, QWidget* parent)
+DatePicker* datePicker(const QString& name, QWidget* parent)
 {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateForm::DisplayFormat);
     FocusColour::install(picker);
     return picker;
 }
@@ -62,6 +62,8 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
     b->setAutoDefault(false);
     return b;
 }
+
+std::function<void()> g_readPause;
 
 // The system's inactive-border grey, which a stale list and a cleared
 // change box's field take.
@@ -195,7 +197,7 @@ frmEditEvents::frmEditEvents(QWidget* parent)
 
 frmEditEvents::~frmEditEvents()
 {
-    stopWorker();
+    stopWork();
 }
 
 void frmEditEvents::buildWindow()
@@ -379,7 +381,7 @@ void frmEditEvents::setListLooks(bool listed)
 
 void frmEditEvents::leaveListing()
 {
-    stopWorker();
+    stopWork();
     m_model->clear();
     AllEditValues(false);
     setListLooks(false);
@@ -394,6 +396,10 @@ void frmEditEvents::View()
     request.from = m_dtPickFrom->date();
     request.to = m_dtPickTo->date();
     request.eventName = m_dcEvent->currentText().trimmed();
+    if (request.dateRange &&
+        (!m_dtPickFrom->confirmDate(QStringLiteral("first date"), QStringLiteral("Ranchly")) ||
+         !m_dtPickTo->confirmDate(QStringLiteral("last date"), QStringLiteral("Ranchly"))))
+        return;
     if (request.oneEvent && !request.dateRange && m_dcEvent->currentIndex() < 0) {
         MessageService::inform(QStringLiteral("Choose Event"), QStringLiteral("Choose Event"),
                                MessageService::NoIcon, this);
@@ -405,50 +411,41 @@ void frmEditEvents::View()
 
 void frmEditEvents::startListing(const EventListing::Request& request)
 {
-    stopWorker();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto progress = std::make_shared<std::atomic<int>>(0);
-    m_cancel = cancel;
-    m_progress = progress;
+    stopWork();
     m_busyText = QStringLiteral("Reading events");
-    const QString path = Database::currentPath();
-    QPointer<frmEditEvents> self(this);
-    m_worker = QThread::create([self, path, request, cancel, progress] {
-        auto rows = std::make_shared<EventListing::Rows>();
+    struct Listed {
+        std::shared_ptr<const EventListing::Rows> rows;
         QString error;
-        // The first rows are shown while the rest is read.
-        auto head = [self, cancel](EventListing::Rows&& first) {
-            auto rows = std::make_shared<EventListing::Rows>(std::move(first));
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, rows, cancel] {
-                    if (self && !cancel->load())
-                        self->headRead(rows);
-                },
-                Qt::QueuedConnection);
-        };
-        const bool ok = EventListing::read(
-            path, request, rows.get(), &error, [&](int n) { progress->store(n); }, cancel.get(),
-            head);
-        const bool cancelled = cancel->load();
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, rows, error, ok, cancelled] {
-                if (self)
-                    self->listingRead(ok ? rows : nullptr, error, cancelled);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_cmdPrint->setEnabled(false);
-    m_worker->start(QThread::LowPriority);
-    showStatus();
+    };
+    m_listing.start(
+        [this, request, pause = g_readPause](TaskRun& run) {
+            Listed out;
+            const ReadConnection reader = run.openReader(ReadConnection::Api::Engine);
+            auto rows = std::make_shared<EventListing::Rows>();
+            // The first rows are shown while the rest is read.
+            auto head = [this, &run, &pause](EventListing::Rows&& first) {
+                auto shown = std::make_shared<const EventListing::Rows>(std::move(first));
+                run.post([this, shown] { headRead(shown); });
+                if (pause)
+                    pause();
+            };
+            if (EventListing::read(
+                    reader, request, rows.get(), &out.error, [&run](int n) { run.setProgress(n); },
+                    run.cancelFlag(), head))
+                out.rows = std::move(rows);
+            return out;
+        },
+        [this](Listed listed) { listingRead(std::move(listed.rows), listed.error); },
+        QThread::LowPriority);
+    updateBusy();
 }
 
-void frmEditEvents::headRead(std::shared_ptr<EventListing::Rows> rows)
+void frmEditEvents::setReadPause(std::function<void()> pause)
+{
+    g_readPause = std::move(pause);
+}
+
+void frmEditEvents::headRead(std::shared_ptr<const EventListing::Rows> rows)
 {
     m_model->setHeadRows(std::move(rows));
     setListLooks(true);
@@ -457,18 +454,12 @@ void frmEditEvents::headRead(std::shared_ptr<EventListing::Rows> rows)
     showStatus();
 }
 
-void frmEditEvents::listingRead(std::shared_ptr<EventListing::Rows> rows, const QString& error,
-                                bool cancelled)
+void frmEditEvents::listingRead(std::shared_ptr<const EventListing::Rows> rows,
+                                const QString& error)
 {
-    if (m_worker) {
-        m_worker->wait();
-        m_worker = nullptr;
-        QApplication::restoreOverrideCursor();
-    }
-    m_cmdPrint->setEnabled(true);
-    if (cancelled)
-        return;
+    updateBusy();
     if (!rows || rows->size() == 0) {
+        m_sortAsked = false;
         // First rows shown meanwhile must not stand for a listing that failed or is empty.
         if (m_model->isHead()) {
             m_model->clear();
@@ -507,85 +498,120 @@ void frmEditEvents::listingRead(std::shared_ptr<EventListing::Rows> rows, const 
     }
     showStatus();
     emit listingShown();
+    // A heading clicked while the events were read sorts them now.
+    if (m_sortAsked)
+        sortNow(m_askedColumn, m_askedOrder);
 }
 
 void frmEditEvents::clickHeading(int column)
 {
-    const EventListing::Rows* rows = m_model->rows();
-    if (!rows || m_worker || column < 0 || column >= EventListModel::ColumnCount)
+    if (column < 0 || column >= EventListModel::ColumnCount)
         return;
     // Every click reverses the direction, also a click on another column.
+    const Qt::SortOrder last = m_sortAsked ? m_askedOrder : m_model->sortOrder();
     const Qt::SortOrder order =
-        m_model->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        last == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (m_listing.isRunning()) {
+        // Only the whole listing can be sorted: this one is when its read ends.
+        m_sortAsked = true;
+        m_askedColumn = column;
+        m_askedOrder = order;
+        showStatus();
+        return;
+    }
+    if (!m_model->rows() || m_stale)
+        return;
+    sortNow(column, order);
+}
+
+void frmEditEvents::sortNow(int column, Qt::SortOrder order)
+{
+    const std::shared_ptr<const EventListing::Rows> rows = m_model->sharedRows();
+    m_sortAsked = false;
+    if (!rows)
+        return;
     if (rows->size() < 20000) {
+        m_sorting.cancel();
         m_model->setOrder(EventListModel::sortedOrder(*rows, column, order), column, order);
         sortFinished(column, order);
         return;
     }
-    // A long list sorts on a thread of its own; the window says so and stays usable.
-    m_busyText = QStringLiteral("Sorting by \"%1\"").arg(EventListModel::headings().at(column));
-    m_progress = std::make_shared<std::atomic<int>>(-1);
-    QPointer<frmEditEvents> self(this);
-    const EventListing::Rows* data = rows;
-    m_worker = QThread::create([self, data, column, order] {
-        std::vector<quint32> sorted = EventListModel::sortedOrder(*data, column, order);
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, sorted = std::move(sorted), column, order]() mutable {
-                if (!self)
-                    return;
-                self->m_pendingOrder = std::move(sorted);
-                self->sortFinished(column, order);
-            },
-            Qt::QueuedConnection);
-    });
-    connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_worker->start();
-    showStatus();
+    // A long list sorts on a thread of its own, over rows it shares with the
+    // list; the window says so and stays usable.
+    m_sortAsked = true;
+    m_askedColumn = column;
+    m_askedOrder = order;
+    m_sorting.start([rows, column,
+                     order](TaskRun&) { return EventListModel::sortedOrder(*rows, column, order); },
+                    [this, rows, column, order](std::vector<quint32> sorted) {
+                        m_sortAsked = false;
+                        if (m_model->rows() == rows.get())
+                            m_model->setOrder(std::move(sorted), column, order);
+                        sortFinished(column, order);
+                    });
+    updateBusy();
 }
 
 void frmEditEvents::sortFinished(int column, Qt::SortOrder order)
 {
-    if (m_worker) {
-        m_worker->wait();
-        m_worker = nullptr;
-        QApplication::restoreOverrideCursor();
-        m_model->setOrder(std::move(m_pendingOrder), column, order);
-        m_pendingOrder.clear();
-    }
+    updateBusy();
     m_list->horizontalHeader()->setSortIndicatorShown(true);
     m_list->horizontalHeader()->setSortIndicator(column, order);
     showStatus();
     emit listingShown();
 }
 
-void frmEditEvents::stopWorker()
+void frmEditEvents::stopWork()
 {
-    if (!m_worker)
-        return;
-    if (m_cancel)
-        m_cancel->store(true);
-    m_worker->wait();
-    // The queued hand-over finds the worker gone and the flag set.
-    m_worker = nullptr;
-    m_pendingOrder.clear();
-    QApplication::restoreOverrideCursor();
-    m_cmdPrint->setEnabled(true);
+    if (m_listing.isRunning() && m_model->isHead())
+        m_partial = true;
+    m_listing.cancel();
+    m_sorting.cancel();
+    m_sortAsked = false;
+    updateBusy();
+}
+
+void frmEditEvents::updateBusy()
+{
+    const bool busy = isBusy();
+    if (busy && !m_busyCursor)
+        m_busyCursor = std::make_unique<WaitCursor>(Qt::BusyCursor);
+    else if (!busy)
+        m_busyCursor.reset();
+    m_cmdPrint->setEnabled(!m_listing.isRunning());
+    if (m_listing.isRunning())
+        m_partial = false;
+    showStatus();
 }
 
 void frmEditEvents::showStatus()
 {
     const QLocale c(QLocale::English, QLocale::UnitedStates);
-    if (m_worker) {
-        const int n = m_progress ? m_progress->load() : -1;
-        m_status->setText(n > 0 ? QStringLiteral("%1 ... %2 read").arg(m_busyText, c.toString(n))
-                                : m_busyText + QStringLiteral(" ..."));
+    const QString heading = m_sortAsked && m_askedColumn >= 0
+                                ? EventListModel::headings().at(m_askedColumn)
+                                : QString();
+    if (m_listing.isRunning()) {
+        const qint64 n = m_listing.progress();
+        QString text = n > 0 ? QStringLiteral("%1 ... %2 read").arg(m_busyText, c.toString(n))
+                             : m_busyText + QStringLiteral(" ...");
+        if (m_sortAsked)
+            text += QStringLiteral("; sorted by \"%1\" once all are read").arg(heading);
+        m_status->setText(text);
+        return;
+    }
+    if (m_sorting.isRunning()) {
+        m_status->setText(QStringLiteral("Sorting by \"%1\" ...").arg(heading));
         return;
     }
     const int rows = m_model->rowCount();
     if (m_stale || rows == 0) {
         m_status->clear();
+        return;
+    }
+    if (m_partial && m_model->isHead()) {
+        m_status->setText(QStringLiteral("The first %1 events listed, %2 ticked; the rest were not "
+                                         "read. View lists them all.")
+                              .arg(c.toString(rows), c.toString(m_model->tickedCount())));
         return;
     }
     m_status->setText(QStringLiteral("%1 events listed, %2 ticked")
@@ -734,8 +760,11 @@ void frmEditEvents::Save()
                                Ranchly, MessageService::NoIcon, this);
         return;
     }
-    // Refused before anything is written: no event type to change to, or a
-    // cost that is not an amount.
+    // Refused before anything is written: no event type to change to, a date
+    // that is not one, or a cost that is not an amount.
+    if (changeDate && !m_dtDate->confirmDate(QStringLiteral("Date of Event"),
+                                             QStringLiteral("Ranchly - Editing Fields")))
+        return;
     if (changeEvent && m_dcListEvents->currentIndex() < 0) {
         MessageService::inform(
             QStringLiteral("Please choose the new event in \"Description of Events\"."),
@@ -749,8 +778,11 @@ void frmEditEvents::Save()
         count);
     if (changeCost) {
         if (!rowCost.ok || !rowCost.cost) {
-            MessageService::inform(QStringLiteral("Event did not save, try again"), Ranchly,
-                                   MessageService::NoIcon, this);
+            MessageService::inform(
+                FailureText + QStringLiteral("\n\nThe cost %1. Nothing was "
+                                             "saved.")
+                                  .arg(rowCost.ok ? QStringLiteral("is empty") : rowCost.error),
+                Ranchly, MessageService::NoIcon, this);
             return;
         }
     }
@@ -782,16 +814,23 @@ void frmEditEvents::Save()
     if (changeExp)
         changes.explanation = m_txtDescription->toPlainText();
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A read or sort under way holds the events as they were before this
+    // change: it is stopped, never shown after it.
+    stopWork();
+    WaitCursor wait;
     m_dcListEvents->setEnabled(false);
     const EventEdits::Outcome outcome = EventEdits::change(m_model->tickedEventIds(), changes);
-    QApplication::restoreOverrideCursor();
+    wait.release();
     if (!outcome.ok) {
         m_dcListEvents->setEnabled(changeEvent);
-        MessageService::inform(QStringLiteral("Event did not save, try again"), Ranchly,
-                               MessageService::NoIcon, this);
+        // As Work Cattle and Wean say it: what went wrong, and that nothing changed.
+        MessageService::inform(FailureText + QStringLiteral("\n\nThe events could not be stored: "
+                                                            "%1. Nothing was saved.")
+                                                 .arg(outcome.error),
+                               Ranchly, MessageService::NoIcon, this);
         return;
     }
+    emit AppContext::instance().notifier().herdChanged();
     for (int i = 0; i < outcome.missing.size(); ++i)
         MessageService::inform(QStringLiteral("No Records Selected"), Ranchly,
                                MessageService::NoIcon, this);
@@ -864,15 +903,17 @@ void frmEditEvents::Delete()
             declined = true;
     }
     if (!confirmed.isEmpty()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        stopWork(); // as for Save: nothing read before the delete shows after it
+        WaitCursor wait;
         const EventEdits::Outcome outcome = EventEdits::remove(confirmed);
-        QApplication::restoreOverrideCursor();
+        wait.release();
         if (!outcome.ok) {
             MessageService::inform(
                 QStringLiteral("The events were not deleted: %1").arg(outcome.error), Ranchly,
                 MessageService::Critical, this);
             return;
         }
+        emit AppContext::instance().notifier().herdChanged();
     }
     if (declined) {
         AllEditValues(false);
@@ -902,7 +943,7 @@ void frmEditEvents::endEditing()
 
 void frmEditEvents::reject()
 {
-    stopWorker();
+    stopWork();
     QDialog::reject();
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
+#include "db/backgroundtask.h"
 #include "events/core/costsharing.h"
 #include "events/core/eventlisting.h"
 
 #include <QDialog>
-#include <atomic>
+#include <functional>
 #include <memory>
 
 class EventListModel;
 class NumberBox;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -20,7 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
-class QThread;
+class WaitCursor;
 
 // Edit Events: finds recorded events by date range and event type, and
 // changes or deletes the ticked ones in one go. Listings of millions of rows
@@ -34,7 +35,10 @@ public:
 
     // The listing of the options as they stand ("View").
     void View();
-    bool isBusy() const { return m_worker != nullptr; } // reading or sorting
+    bool isBusy() const
+    {
+        return m_listing.isRunning() || m_sorting.isRunning();
+    } // reading or sorting
     EventListModel* listModel() const { return m_model; }
     QTableView* list() const { return m_list; }
     int checkedCount() const;
@@ -42,8 +46,12 @@ public:
     bool listIsStale() const { return m_stale; }
 
     // A heading click: the direction flips at every click, the first one
-    // sorting descending.
+    // sorting descending. While the events are read, the sort waits for them.
     void clickHeading(int column);
+
+    // Tests only: runs on the reading thread once a listing's first rows were
+    // handed over, so that a test can act while the rest is read.
+    static void setReadPause(std::function<void()> pause);
 
 signals:
     void listingShown(); // a View or a sort finished (tests, status)
@@ -57,11 +65,13 @@ private:
     void loadEventTypes();
     void leaveListing();
     void startListing(const EventListing::Request& request);
-    void headRead(std::shared_ptr<EventListing::Rows> rows);
-    void listingRead(std::shared_ptr<EventListing::Rows> rows, const QString& error,
-                     bool cancelled);
+    void headRead(std::shared_ptr<const EventListing::Rows> rows);
+    void listingRead(std::shared_ptr<const EventListing::Rows> rows, const QString& error);
+    void sortNow(int column, Qt::SortOrder order);
     void sortFinished(int column, Qt::SortOrder order);
-    void stopWorker();
+    // Stops a read or sort of this window's own; what it would have shown is dropped.
+    void stopWork();
+    void updateBusy();
     void showStatus();
     void setListLooks(bool listed);
     void rowTicked(int row, bool ticked);
@@ -81,8 +91,8 @@ private:
 
     QRadioButton* m_optNoDateRange;
     QRadioButton* m_optDateRange;
-    QDateEdit* m_dtPickFrom;
-    QDateEdit* m_dtPickTo;
+    DatePicker* m_dtPickFrom;
+    DatePicker* m_dtPickTo;
     QLabel* m_lblFrom;
     QLabel* m_lblTo;
     QRadioButton* m_optAllEvents;
@@ -101,7 +111,7 @@ private:
     QLabel* m_lblEvents;
     QComboBox* m_dcListEvents;
     QLabel* m_lblDate;
-    QDateEdit* m_dtDate;
+    DatePicker* m_dtDate;
     QLabel* m_lblCost;
     QLabel* m_lblApplyTo;
     NumberBox* m_txtCost;
@@ -120,9 +130,14 @@ private:
     QPushButton* m_cmdCancel;
 
     bool m_stale = false;
-    QThread* m_worker = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
-    std::shared_ptr<std::atomic<int>> m_progress;
-    std::vector<quint32> m_pendingOrder;
+    // The list shows only the first rows of a listing whose read was stopped.
+    bool m_partial = false;
+    BackgroundTask m_listing;
+    BackgroundTask m_sorting;
+    std::unique_ptr<WaitCursor> m_busyCursor;
     QString m_busyText;
+    // A sort asked for that has not been shown yet (clicked while reading or sorting).
+    bool m_sortAsked = false;
+    int m_askedColumn = -1;
+    Qt::SortOrder m_askedOrder = Qt::AscendingOrder;
 };

@@ -6,13 +6,13 @@
 #include "db/dates.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/datepicker.h"
 #include "widgets/focuscolour.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "workparts.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ const QString FailureText = QStringLiteral("Weaning did not save, try again");
 frmWeanCattle::frmWeanCattle(QWidget* parent)
     : QDialog(parent), m_dcPasture(new QComboBox(this)),
       m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
-      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)), m_dtDate(new QDateEdit(this)),
+      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)), m_dtDate(new DatePicker(this)),
       m_txtWeaningWeight(new QLineEdit(this)),
       m_apply(new QPushButton(QStringLiteral("&Apply"), this)),
       m_cancel(new QPushButton(QStringLiteral("&Cancel"), this)),
@@ -50,8 +50,6 @@ frmWeanCattle::frmWeanCattle(QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cmdCancel"));
     m_close->setObjectName(QStringLiteral("cmdClose"));
     WorkParts::setUpChoiceBox(m_dcPasture);
-    m_dtDate->setDisplayFormat(DateForm::DisplayFormat);
-    m_dtDate->setCalendarPopup(true);
     FocusColour::install(m_txtWeaningWeight);
     for (QPushButton* b : {m_apply, m_cancel, m_close})
         b->setAutoDefault(false);
@@ -210,6 +208,9 @@ void frmWeanCattle::toWorking()
 
 void frmWeanCattle::apply()
 {
+    if (!m_dtDate->confirmDate(QStringLiteral("Weaning Date"),
+                               QStringLiteral("Ranchly - Wean Calves")))
+        return;
     if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to wean these calves?"),
                                   QStringLiteral("Ranchly - Wean Calves"), MessageService::NoIcon,
                                   this))
@@ -266,6 +267,8 @@ bool frmWeanCattle::writeBatch()
     MessageService::inform(QStringLiteral("Weaning Complete"),
                            QStringLiteral("Ranchly - Weaning Complete"), MessageService::NoIcon,
                            this);
+    // Calves became heifers, steers and bulls: the home screen's counts follow.
+    emit AppContext::instance().notifier().herdChanged();
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 class CheckedCattleList;
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -43,7 +43,7 @@ private:
     QList<QRadioButton*> m_optCalf;
     CheckedCattleList* m_list;
     QPushButton* m_selectAll;
-    QDateEdit* m_dtDate;
+    DatePicker* m_dtDate;
     QLineEdit* m_txtWeaningWeight;
     QPushButton* m_apply;
     QPushButton* m_cancel;

@@ -6,6 +6,7 @@
 #include "db/dates.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/locationprompt.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -52,7 +52,7 @@ QLineEdit* displayBox(const QString& name, QWidget* parent)
 frmWorkedCattle::frmWorkedCattle(QWidget* parent)
     : QDialog(parent), m_dcPasture(new QComboBox(this)),
       m_list(new CheckedCattleList(QStringLiteral("ListView1"), this)),
-      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)), m_dtDate(new QDateEdit(this)),
+      m_selectAll(new QPushButton(SelectAll::SelectCaption, this)), m_dtDate(new DatePicker(this)),
       m_dcEvent(new QComboBox(this)),
       m_txtCost(new NumberBox(QStringLiteral("txtCost"), MoneyFormat::Entry, 15, this)),
       m_optPerAnimal(new QRadioButton(QStringLiteral("Per Animal"), this)),
@@ -81,8 +81,6 @@ frmWorkedCattle::frmWorkedCattle(QWidget* parent)
     m_close->setObjectName(QStringLiteral("cmdClose"));
     WorkParts::setUpChoiceBox(m_dcPasture);
     WorkParts::setUpChoiceBox(m_dcEvent);
-    m_dtDate->setDisplayFormat(DateForm::DisplayFormat);
-    m_dtDate->setCalendarPopup(true);
     FocusColour::install(m_txtCost);
     FocusColour::install(m_txtDescription);
     m_txtDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -328,6 +326,9 @@ void frmWorkedCattle::apply()
                                this);
         m_dcEvent->setFocus(Qt::OtherFocusReason);
     } else {
+        if (!m_dtDate->confirmDate(QStringLiteral("Date of Event"),
+                                   QStringLiteral("Ranchly - Working Cattle")))
+            return;
         if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to apply the event?"),
                                       QStringLiteral("Ranchly - Apply Event"),
                                       MessageService::NoIcon, this))
@@ -399,6 +400,7 @@ bool frmWorkedCattle::writeBatch()
     MessageService::inform(QStringLiteral("Event Complete"),
                            QStringLiteral("Ranchly - Event Complete"), MessageService::NoIcon,
                            this);
+    emit AppContext::instance().notifier().herdChanged();
     return true;
 }
 

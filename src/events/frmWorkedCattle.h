@@ -9,7 +9,7 @@ class LocationPrompt;
 class NumberBox;
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -53,7 +53,7 @@ private:
     QComboBox* m_dcPasture;
     CheckedCattleList* m_list;
     QPushButton* m_selectAll;
-    QDateEdit* m_dtDate;
+    DatePicker* m_dtDate;
     QComboBox* m_dcEvent;
     NumberBox* m_txtCost;
     QRadioButton* m_optPerAnimal;

@@ -35,8 +35,12 @@ QString batchFailure(const QString& pastVerb, const CattleMoves::Outcome& outcom
     } else {
         where = QStringLiteral("The database could not store the changes: %1.").arg(outcome.error);
     }
-    return QStringLiteral("The cattle were not %1.\n\n%2\n\nNothing was changed. Please try again.")
-        .arg(pastVerb, where);
+    // A file problem says already what to do (and to try again): once is enough.
+    return QStringLiteral("The cattle were not %1.\n\n%2\n\nNothing was changed.%3")
+        .arg(pastVerb, where,
+             outcome.fileProblem != DbError::FileProblem::None
+                 ? QString()
+                 : QStringLiteral(" Please try again."));
 }
 
 WaitCursor::WaitCursor()

@@ -83,6 +83,13 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
     m_list->setMinimumSize(860, 420);
     frameLayout->addWidget(m_list);
     outer->addWidget(m_listFrame, 1);
+    m_stale = new QLabel(QStringLiteral("This list is not up to date: the herd file could not be "
+                                        "read. It is read again when you choose a listing."),
+                         this);
+    m_stale->setObjectName(QStringLiteral("lblStale"));
+    m_stale->setWordWrap(true);
+    m_stale->hide();
+    outer->addWidget(m_stale);
 
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
@@ -158,22 +165,31 @@ void frmEditViewCattle::deadOrSoldChosen(Kind kind)
 
 void frmEditViewCattle::showListing(Kind kind)
 {
-    // New columns for each listing; a heading sort chosen before still holds.
-    const int sortColumn = m_list->sortColumn();
-    const Qt::SortOrder sortOrder = m_list->sortOrder();
-    const QStringList headings = EditViewListings::headings(kind);
-    QList<ListColumn> columns;
-    for (int c = 0; c < headings.size(); ++c) {
-        ListColumn col{headings[c]};
-        if (EditViewListings::isDateColumn(kind, c))
-            col.kind = ListColumn::Date;
-        if (headings[c] == QLatin1String("Description"))
-            col.width = m_list->twips(2400);
-        columns << col;
+    const qint64 pasture = m_dcPasture->currentData().toLongLong();
+    // The same listing read again (after Cattle Detail closes) keeps its rows
+    // when the read fails; another listing starts from its own columns.
+    const bool again =
+        m_listed && m_listedKind == kind && (kind != Kind::Active || m_listedPasture == pasture);
+    if (!again) {
+        // A heading sort chosen before still holds.
+        const int sortColumn = m_list->sortColumn();
+        const Qt::SortOrder sortOrder = m_list->sortOrder();
+        const QStringList headings = EditViewListings::headings(kind);
+        QList<ListColumn> columns;
+        for (int c = 0; c < headings.size(); ++c) {
+            ListColumn col{headings[c]};
+            if (EditViewListings::isDateColumn(kind, c))
+                col.kind = ListColumn::Date;
+            if (headings[c] == QLatin1String("Description"))
+                col.width = m_list->twips(2400);
+            columns << col;
+        }
+        m_list->setColumns(columns);
+        if (sortColumn >= 0 && sortColumn < columns.size())
+            m_list->listModel()->sort(sortColumn, sortOrder);
+        m_listed = false;
     }
-    m_list->setColumns(columns);
-    if (sortColumn >= 0 && sortColumn < columns.size())
-        m_list->listModel()->sort(sortColumn, sortOrder);
+    m_stale->hide();
 
     if (kind == Kind::Active && m_dcPasture->currentText().isEmpty()) {
         m_list->clearRows();
@@ -181,8 +197,14 @@ void frmEditViewCattle::showListing(Kind kind)
     }
     const auto& app = AppContext::instance();
     m_list->setMarkedKey(kind == Kind::Active ? app.selectedAnimalId : CheckedCattleList::NoAnimal);
-    m_list->fillOrReport(
-        EditViewListings::listingRows(kind, m_dcPasture->currentData().toLongLong()));
+    const RowReader rows = EditViewListings::listingRows(kind, pasture);
+    if (again ? !m_list->refillOrReport(rows) : !m_list->fillOrReport(rows)) {
+        m_stale->setVisible(again);
+        return;
+    }
+    m_listed = true;
+    m_listedKind = kind;
+    m_listedPasture = pasture;
     m_list->doItemsLayout(); // lay out the new rows now, so scrolling acts on them
     m_list->scrollToTop();
     if (kind != Kind::Active || app.scrollToAnimal == AppContext::NoAnimal)

@@ -58,6 +58,11 @@ private:
     QRadioButton* m_option3;
     QFrame* m_listFrame;
     CheckedCattleList* m_list;
+    QLabel* m_stale;
     QPushButton* m_cmdCancel;
     bool m_loaded = false;
+    // The listing the list shows, so that reading it again keeps it on failure.
+    bool m_listed = false;
+    EditViewListings::Kind m_listedKind = EditViewListings::Kind::Active;
+    qint64 m_listedPasture = 0;
 };

@@ -7,6 +7,7 @@
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/locationprompt.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -183,6 +183,9 @@ void frmRemoveNew::apply()
     CattleMoves::RemovalOrder order;
     if (m_optSold->isChecked()) {
         order.kind = CattleMoves::Removal::Sold;
+        if (!m_soldDate->confirmDate(QStringLiteral("sale date"),
+                                     QStringLiteral("Ranchly - Remove Cattle")))
+            return;
         order.date = m_soldDate->date();
         // An empty box means no price; text that is no amount is refused
         // before anything is written.
@@ -203,6 +206,9 @@ void frmRemoveNew::apply()
         }
     } else {
         order.kind = CattleMoves::Removal::Died;
+        if (!m_diedDate->confirmDate(QStringLiteral("date of death"),
+                                     QStringLiteral("Ranchly - Remove Cattle")))
+            return;
         order.date = m_diedDate->date();
     }
     if (!MessageService::askYesNo(QStringLiteral("Are you sure you want to remove your cattle?"),

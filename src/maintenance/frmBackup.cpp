@@ -19,14 +19,15 @@
 
 namespace {
 
-QLabel* borderedLabel(QWidget* parent, const QString& name, const QString& accessible)
+// A screen reader says the value itself, and its caption as the description.
+QLabel* borderedLabel(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setMinimumHeight(label->fontMetrics().height() + 8);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setAccessibleName(accessible);
+    label->setAccessibleDescription(caption);
     return label;
 }
 
@@ -108,9 +109,12 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
 
 void frmBackup::browse()
 {
-    const QString chosen =
+    // A file of that name is overwritten without a question, as the window
+    // says; a name without an extension gets ".mdb", so Restore lists it.
+    const QString chosen = FileDialogService::withExtension(
         FileDialogService::getSaveFileName(this, QStringLiteral("Backup Database"), QString(),
-                                           QStringLiteral("RY 6.0 Database File (*.mdb)"));
+                                           QStringLiteral("RY 6.0 Database File (*.mdb)"), false),
+        QStringLiteral("mdb"));
     if (!chosen.isEmpty())
         m_target->setText(QDir::toNativeSeparators(chosen));
 }

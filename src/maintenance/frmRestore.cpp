@@ -59,7 +59,8 @@ frmRestore::frmRestore(QWidget* parent) : QDialog(parent)
     m_file->setMinimumWidth(420);
     m_file->setMinimumHeight(m_file->fontMetrics().height() + 8);
     m_file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_file->setAccessibleName(selected->text());
+    // A screen reader says the chosen file itself, and its caption as the description.
+    m_file->setAccessibleDescription(selected->text());
 
     auto* rule = new QFrame(this);
     rule->setObjectName(QStringLiteral("linRule"));
@@ -129,6 +130,16 @@ void frmRestore::restoreBackup()
         MessageService::inform(ErrorText, ErrorTitle, MessageService::Critical, this);
         return;
     }
+    const QString database = frmBackup::databasePath();
+    // A herd that another program holds is not replaced under it.
+    const DatabaseFiles::Outcome free = DatabaseFiles::checkNotInUse(
+        database, Database::isOpen() && Database::currentPath() == database);
+    if (!free.ok) {
+        MessageService::inform(QStringLiteral("%1\n\n%2\n\nYour herd database was not changed.")
+                                   .arg(ErrorText, free.error),
+                               ErrorTitle, MessageService::Critical, this);
+        return;
+    }
 
     // The file is looked at before anything is closed or replaced.
     RestoreCandidate::Verdict verdict;
@@ -148,7 +159,6 @@ void frmRestore::restoreBackup()
             QStringLiteral("Restore Database"), MessageService::Question, this))
         return;
 
-    const QString database = frmBackup::databasePath();
     RestoreCandidate::Prepared prepared;
     ProgressRun::run(
         this,

@@ -1,10 +1,11 @@
 #include "progressrun.h"
 
+#include "db/backgroundtask.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <atomic>
 
@@ -49,13 +50,20 @@ void run(QWidget* parent, const QString& label, bool cancellable, const Job& job
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop loop;
-    QThread* thread = QThread::create([&] { job(progress); });
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    BackgroundTask task;
+    bool finished = false;
+    // The job reports through `progress` and stops when it returns false; its
+    // outcome stays the caller's, so the run is never cancelled from here.
+    task.start([&job, &progress](TaskRun&) { job(progress); },
+               [&] {
+                   finished = true;
+                   loop.quit();
+               });
     QElapsedTimer clock;
     clock.start();
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!dialog.isVisible() && clock.elapsed() >= g_showAfter && !thread->isFinished()) {
+        if (!dialog.isVisible() && clock.elapsed() >= g_showAfter && !finished) {
             dialog.show();
             loop.quit(); // on with user input: the window-modal dialog now guards the rest
         }
@@ -65,14 +73,11 @@ void run(QWidget* parent, const QString& label, bool cancellable, const Job& job
             dialog.setLabelText(QStringLiteral("Stopping ..."));
     });
     tick.start(50);
-    thread->start();
     // Until the dialog shows, clicks wait, so nothing starts twice.
-    if (!thread->isFinished())
+    if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!thread->isFinished())
+    if (!finished)
         loop.exec();
-    thread->wait();
-    delete thread;
     tick.stop();
     dialog.hide();
     QApplication::restoreOverrideCursor();

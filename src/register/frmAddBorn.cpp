@@ -7,6 +7,7 @@
 #include "register/core/animalregister.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/elidedlabel.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
@@ -16,7 +17,6 @@
 #include "widgets/numberbox.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -299,6 +299,12 @@ void frmAddBorn::save()
     // Text that is not a number would otherwise be stored as nothing, silently.
     if (!checkNumber(m_weight, QStringLiteral("Birth Weight")) ||
         !checkNumber(m_price, QStringLiteral("Purchase Price")))
+        return;
+    // A date typed wrong is never stored as another date.
+    if (!m_bornDate->confirmDate(QStringLiteral("Date of Birth"),
+                                 QStringLiteral("Ranchly - Date of Birth")) ||
+        !m_purchaseDate->confirmDate(QStringLiteral("Purchase Date"),
+                                     QStringLiteral("Ranchly - Purchase Date")))
         return;
 
     AnimalRegister::NewAnimal animal;

@@ -7,6 +7,7 @@
 #include "register/frmAddSire.h"
 #include "widgets/centre.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/limitedtext.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -607,6 +607,19 @@ AnimalDetail::Edits frmAllInfo::collectEdits() const
 
 void frmAllInfo::save()
 {
+    // A date typed wrong is refused before anything is written.
+    const struct {
+        DateBox* box;
+        const char* caption;
+        bool counts;
+    } dates[] = {{m_dob, "Date of Birth", true},
+                 {m_purchaseDate, "Purchase Date", true},
+                 {m_weaningDate, "Weaning Date", true},
+                 {m_soldDate, "Sell Date", m_optSold->isChecked()},
+                 {m_dateDied, "Date Died", m_optDied->isChecked()}};
+    for (const auto& d : dates)
+        if (d.counts && !d.box->confirmDate(QString::fromLatin1(d.caption), DetailTitle))
+            return;
     QString error;
     switch (AnimalDetail::save(m_record.animalId, collectEdits(), &error)) {
     case AnimalDetail::Outcome::Done:

@@ -10,6 +10,7 @@
 
 #include "db/database.h"
 #include "widgets/centre.h"
+#include "widgets/filedialogservice.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
@@ -197,7 +198,9 @@ frmanimaldetailselect::frmanimaldetailselect(QWidget* parent) : QDialog(parent)
     connect(m_command2, &QPushButton::clicked, this, [this] { exportRows(true); });
     connect(m_command3, &QPushButton::clicked, this, [this] { exportRows(false); });
     connect(m_command4, &QPushButton::clicked, this, &frmanimaldetailselect::toggleAdvanced);
-    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::close);
+    // Close, Escape and the close box all end in reject(), which hides the
+    // window; nothing of it is kept.
+    connect(m_cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1120, 720);
     centreWindow(this);
@@ -234,7 +237,7 @@ void frmanimaldetailselect::chooseStatus(Status status)
     m_reading->setText(QStringLiteral("Reading animals..."));
     m_reading->show();
     m_grid->setCursor(Qt::BusyCursor);
-    m_reader->start(Database::currentPath(), status);
+    m_reader->start(status);
 }
 
 void frmanimaldetailselect::rowsRead(std::shared_ptr<const AnimalGrid::Rows> rows,
@@ -409,10 +412,20 @@ void frmanimaldetailselect::exportRows(bool html)
         MessageService::inform(error, QStringLiteral("Ranchly"), MessageService::Warning, this);
         return;
     }
+    // The user folder and the usual name come first; another name or folder
+    // keeps the last export, and a CSV opens in a spreadsheet.
+    const QString extension = html ? QStringLiteral("html") : QStringLiteral("csv");
+    const QString path = FileDialogService::withExtension(
+        FileDialogService::getSaveFileName(
+            this, html ? QStringLiteral("Export to HTML") : QStringLiteral("Export to CSV"),
+            QDir(folder).filePath(html ? GridExport::HtmlFileName : GridExport::CsvFileName),
+            html ? QStringLiteral("Web page (*.html *.htm)")
+                 : QStringLiteral("Comma-separated values (*.csv)")),
+        extension);
+    if (path.isEmpty())
+        return;
     const std::vector<quint32> chosen =
         m_check1->isChecked() ? m_grid->selectedRows() : m_model->shownRows();
-    const QString path =
-        QDir(folder).filePath(html ? GridExport::HtmlFileName : GridExport::CsvFileName);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool ok = html ? GridExport::writeHtml(path, *rows, chosen, shownColumns(), &error)
                          : GridExport::writeCsv(path, *rows, chosen, shownColumns(), &error);

@@ -48,9 +48,6 @@ signals:
     // AnimalIDLookup holds the animal; the detail report is to run.
     void animalReportRequested(qint64 animalId);
 
-public slots:
-    void reject() override { close(); }
-
 private:
     void chooseStatus(AnimalGrid::Status status);
     void rowsRead(std::shared_ptr<const AnimalGrid::Rows> rows, const QString& error);

@@ -7,11 +7,11 @@
 #include "reports/core/reportcatalog.h"
 #include "reports/core/reportdata.h"
 #include "widgets/centre.h"
+#include "widgets/datepicker.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,16 +31,12 @@ frmdate::frmdate(QWidget* parent) : QDialog(parent)
 
     lblDateFrom = new QLabel(QStringLiteral("Date &From:"), this);
     lblDateFrom->setObjectName(QStringLiteral("lblDateFrom"));
-    dtpDateFrom = new QDateEdit(this);
+    dtpDateFrom = new DatePicker(this);
     dtpDateFrom->setObjectName(QStringLiteral("dtpDateFrom"));
     lblDateTo = new QLabel(QStringLiteral("Date &To:"), this);
     lblDateTo->setObjectName(QStringLiteral("lblDateTo"));
-    dtpDateTo = new QDateEdit(this);
+    dtpDateTo = new DatePicker(this);
     dtpDateTo->setObjectName(QStringLiteral("dtpDateTo"));
-    for (QDateEdit* d : {dtpDateFrom, dtpDateTo}) {
-        d->setDisplayFormat(DateForm::DisplayFormat);
-        d->setCalendarPopup(true);
-    }
     lblDateFrom->setBuddy(dtpDateFrom);
     lblDateTo->setBuddy(dtpDateTo);
 
@@ -148,6 +144,10 @@ void frmdate::View()
         return;
     QString error;
     if (ReportCatalog::asksDateRange(m_selector)) {
+        if (!dtpDateFrom->confirmDate(QStringLiteral("Date From"),
+                                      QStringLiteral("Date Not Correct")) ||
+            !dtpDateTo->confirmDate(QStringLiteral("Date To"), QStringLiteral("Date Not Correct")))
+            return;
         const QDate from = dtpDateFrom->date();
         const QDate to = dtpDateTo->date();
         if (ReportCatalog::checksDateOrder(m_selector) && from > to) {

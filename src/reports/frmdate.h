@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class DatePicker;
 class QLabel;
 class QPushButton;
 
@@ -20,8 +20,8 @@ public:
     QLabel* lblDateFrom = nullptr;
     QLabel* lblDateTo = nullptr;
     QLabel* lblAnimal = nullptr;
-    QDateEdit* dtpDateFrom = nullptr;
-    QDateEdit* dtpDateTo = nullptr;
+    DatePicker* dtpDateFrom = nullptr;
+    DatePicker* dtpDateTo = nullptr;
     QComboBox* cmbAnimalID = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -1,6 +1,7 @@
 #include "reportpreview.h"
 
 #include "db/database.h"
+#include "reportoutlinemodel.h"
 #include "reports/core/reportcsv.h"
 #include "widgets/filedialogservice.h"
 #include "widgets/messageservice.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -23,8 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStandardPaths>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
@@ -110,9 +113,43 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     m_image->setAccessibleName(QStringLiteral("Report page"));
     m_scroll->setWidget(m_image);
 
+    // The outline: each section and outermost group (a location, an animal)
+    // with its page, and a box to find one by its text.
+    m_outlinePanel = new QWidget(this);
+    m_outlinePanel->setObjectName(QStringLiteral("pnlOutline"));
+    m_find = new QLineEdit(m_outlinePanel);
+    m_find->setObjectName(QStringLiteral("txtFind"));
+    m_find->setPlaceholderText(QStringLiteral("Tag, location..."));
+    auto* findLabel = new QLabel(QStringLiteral("F&ind:"), m_outlinePanel);
+    findLabel->setBuddy(m_find);
+    m_outlineModel = new ReportOutlineModel(this);
+    m_outline = new QListView(m_outlinePanel);
+    m_outline->setObjectName(QStringLiteral("lstOutline"));
+    m_outline->setAccessibleName(QStringLiteral("Outline"));
+    m_outline->setUniformItemSizes(true);
+    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outline->setModel(m_outlineModel);
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_find, 1);
+    auto* panelLayout = new QVBoxLayout(m_outlinePanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addLayout(findRow);
+    panelLayout->addWidget(m_outline, 1);
+    m_outlinePanel->hide(); // until the report has more than one entry
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_outlinePanel);
+    split->addWidget(m_scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 800});
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(split, 1);
+    connect(m_outline, &QListView::clicked, this, &ReportPreview::showOutlineEntry);
+    connect(m_outline, &QListView::activated, this, &ReportPreview::showOutlineEntry);
+    connect(m_find, &QLineEdit::returnPressed, this, &ReportPreview::findInOutline);
 
     connect(printButton, &QPushButton::clicked, this, &ReportPreview::print);
     connect(pdfButton, &QPushButton::clicked, this, &ReportPreview::askSavePdf);
@@ -142,7 +179,7 @@ bool ReportPreview::start(QString* error)
 {
     error->clear();
     {
-        Report::Connection connection(Database::currentPath());
+        Report::Connection connection;
         if (!connection.isOpen()) {
             *error = connection.error();
             return false;
@@ -151,7 +188,7 @@ bool ReportPreview::start(QString* error)
             return false;
         m_heading = ReportPaint::headingFor(m_def, m_params, Report::farmHeading(connection.db()));
     }
-    m_run = std::make_unique<Report::LayoutRun>(m_def, m_params, m_size, Database::currentPath());
+    m_run = std::make_unique<Report::LayoutRun>(m_def, m_params, m_size);
     m_run->start();
     m_pages = std::make_unique<Report::Pages>(m_def, m_params, m_size, m_run->spool());
     const bool waited =
@@ -178,11 +215,48 @@ bool ReportPreview::start(QString* error)
     connect(m_poll, &QTimer::timeout, this, [this] {
         if (m_run->done())
             m_poll->stop();
+        growOutline();
         tellLayoutFailure();
         updateStatus();
     });
     m_poll->start();
     return true;
+}
+
+void ReportPreview::growOutline()
+{
+    if (!m_run)
+        return;
+    m_outlineModel->append(m_run->spool()->outline(m_outlineModel->rowCount()));
+    if (!m_outlinePanel->isVisible() && m_outlineModel->rowCount() > 1) {
+        m_outlinePanel->show();
+        resize(width() + 200, height());
+    }
+}
+
+void ReportPreview::showOutlineEntry(const QModelIndex& index)
+{
+    if (index.isValid())
+        showPage(index.data(ReportOutlineModel::PageRole).toInt());
+}
+
+void ReportPreview::findInOutline()
+{
+    growOutline();
+    const QString text = m_find->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const int row = m_outlineModel->find(text, m_outline->currentIndex().row() + 1);
+    if (row < 0) {
+        MessageService::inform(
+            QStringLiteral("Nothing in the outline of this report holds \"%1\".").arg(text),
+            QStringLiteral("Ranchly - %1").arg(windowTitle()), MessageService::Information, this);
+        return;
+    }
+    const QModelIndex index = m_outlineModel->index(row);
+    m_outline->setCurrentIndex(index);
+    m_outline->scrollTo(index);
+    showOutlineEntry(index);
 }
 
 void ReportPreview::tellLayoutFailure()
@@ -240,6 +314,7 @@ bool ReportPreview::waitForCountShowing(int delay)
                                   },
                                   delay);
     tellLayoutFailure();
+    growOutline();
     updateStatus();
     return waited && countFinished();
 }
@@ -379,24 +454,21 @@ void ReportPreview::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-bool ReportPreview::runJob(const std::function<void(std::atomic<bool>&, std::atomic<int>&)>& job,
-                           const std::function<QString(int)>& text)
+std::optional<ReportPreview::JobResult>
+ReportPreview::runJob(std::function<JobResult(TaskRun&)> job,
+                      const std::function<QString(qint64)>& text)
 {
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    auto progress = std::make_shared<std::atomic<int>>(0);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    QThread* thread = QThread::create([job, cancel, progress, done] {
-        job(*cancel, *progress);
-        *done = true;
-    });
-    thread->start();
-    const bool finished =
-        waitUntil([done] { return done->load(); }, [&] { return text(progress->load()); }, 0);
-    if (!finished)
-        *cancel = true;
-    thread->wait();
-    delete thread;
-    return finished;
+    // The job holds copies of what it needs: on Cancel it is left to end on
+    // its own, and its result is dropped.
+    std::optional<JobResult> result;
+    m_jobTask.start(std::move(job), [&result](JobResult r) { result = std::move(r); });
+    const bool finished = waitUntil([&result] { return result.has_value(); },
+                                    [&] { return text(m_jobTask.progress()); }, 0);
+    if (!finished) {
+        m_jobTask.cancel();
+        return std::nullopt;
+    }
+    return result;
 }
 
 bool ReportPreview::saveAsPdf(const QString& fileName, QString* error)
@@ -406,32 +478,28 @@ bool ReportPreview::saveAsPdf(const QString& fileName, QString* error)
     // both show their progress at once and can be cancelled.
     if (!waitForCountShowing(0))
         return false;
-    QString failure;
-    bool ok = false;
-    const auto def = m_def;
-    const auto params = m_params;
-    const auto size = m_size;
-    const auto geometry = m_geometry;
-    const auto heading = m_heading;
-    const auto spool = m_run->spool();
     const int total = pageCount();
-    runJob(
-        [&, def, params, size, geometry, heading, spool](std::atomic<bool>& cancel,
-                                                         std::atomic<int>& done) {
+    const auto done = runJob(
+        [fileName, def = m_def, params = m_params, size = m_size, geometry = m_geometry,
+         heading = m_heading, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
             Report::Pages pages(def, params, size, spool);
-            ok = ReportPaint::writePdf(
+            r.ok = ReportPaint::writePdf(
                 fileName, pages, geometry, heading, def,
-                [&](int page, int) {
-                    done = page;
-                    return !cancel.load();
+                [&run](int page, int) {
+                    run.setProgress(page);
+                    return !run.isCancelled();
                 },
-                &failure);
+                &r.failure);
+            return r;
         },
-        [total](int done) {
+        [total](qint64 done) {
             return QStringLiteral("Saving page %1 of %2...").arg(number(done), number(total));
         });
-    *error = failure;
-    return ok;
+    if (!done)
+        return false;
+    *error = done->failure;
+    return done->ok;
 }
 
 bool ReportPreview::exportCsv(const QString& fileName, QStringList* written, QString* error)
@@ -439,28 +507,29 @@ bool ReportPreview::exportCsv(const QString& fileName, QStringList* written, QSt
     error->clear();
     if (!waitForCountShowing(0))
         return false;
-    QString failure;
-    bool ok = false;
-    const auto def = m_def;
-    const auto spool = m_run->spool();
-    runJob(
-        [&, def, spool](std::atomic<bool>& cancel, std::atomic<int>& rows) {
-            bool cancelled = false;
-            ok = ReportCsv::writeAll(
+    const auto done = runJob(
+        [fileName, def = m_def, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
+            r.ok = ReportCsv::writeAll(
                 def,
                 [spool](int section, QString* why) {
                     return Report::spooledRows(spool, section, why);
                 },
                 fileName,
-                [&](qint64 n) {
-                    rows = int(qMin<qint64>(n, std::numeric_limits<int>::max()));
-                    return !cancel.load();
+                [&run](qint64 n) {
+                    run.setProgress(n);
+                    return !run.isCancelled();
                 },
-                &failure, &cancelled, written);
+                &r.failure, &r.cancelled, &r.written);
+            return r;
         },
-        [](int rows) { return QStringLiteral("%1 rows exported...").arg(number(rows)); });
-    *error = failure;
-    return ok;
+        [](qint64 rows) { return QStringLiteral("%1 rows exported...").arg(number(rows)); });
+    if (!done)
+        return false;
+    if (written)
+        *written = done->written;
+    *error = done->failure;
+    return done->ok;
 }
 
 static QString suggested(const QString& title, const QString& suffix)
@@ -514,36 +583,36 @@ void ReportPreview::askExportCsv()
 
 void ReportPreview::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_geometry.pageLayout());
-    printer.setFullPage(true);
-    printer.setDocName(windowTitle());
-    QPrintDialog dialog(&printer, this);
+    // Shared with the job, which may still be ending after a Cancel.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(m_geometry.pageLayout());
+    printer->setFullPage(true);
+    printer->setDocName(windowTitle());
+    QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!waitForCountShowing(0))
         return;
-    QString failure;
-    bool ok = false;
-    bool cancelled = false;
-    const auto spool = m_run->spool();
     const int total = pageCount();
-    const bool finished = runJob(
-        [&, spool](std::atomic<bool>& cancel, std::atomic<int>& done) {
-            Report::Pages pages(m_def, m_params, m_size, spool);
-            ok = ReportPaint::paintAll(
-                &printer, pages, m_geometry, m_heading, m_def,
-                [&](int page, int) {
-                    done = page;
-                    return !cancel.load();
+    const auto done = runJob(
+        [printer, def = m_def, params = m_params, size = m_size, geometry = m_geometry,
+         heading = m_heading, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
+            Report::Pages pages(def, params, size, spool);
+            r.ok = ReportPaint::paintAll(
+                printer.get(), pages, geometry, heading, def,
+                [&run](int page, int) {
+                    run.setProgress(page);
+                    return !run.isCancelled();
                 },
-                &failure, &cancelled);
+                &r.failure, &r.cancelled);
+            return r;
         },
-        [total](int done) {
+        [total](qint64 done) {
             return QStringLiteral("Printing page %1 of %2...").arg(number(done), number(total));
         });
-    if (finished && !ok && !cancelled)
-        MessageService::inform(QStringLiteral("The report could not be printed: %1").arg(failure),
-                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                               MessageService::Critical, this);
+    if (done && !done->ok && !done->cancelled)
+        MessageService::inform(
+            QStringLiteral("The report could not be printed: %1").arg(done->failure),
+            QStringLiteral("Ranchly - %1").arg(windowTitle()), MessageService::Critical, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/backgroundtask.h"
 #include "reportpainter.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportlayoutrun.h"
@@ -8,9 +9,14 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QListView;
+class QModelIndex;
+class ReportOutlineModel;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -66,12 +72,24 @@ private:
     bool waitUntil(const std::function<bool()>& ready, const std::function<QString()>& text,
                    int delay);
     bool waitForCountShowing(int delay);
-    // Runs job on a thread of its own with progress; false when cancelled.
-    bool runJob(const std::function<void(std::atomic<bool>&, std::atomic<int>&)>& job,
-                const std::function<QString(int)>& text);
+    // What a save, print or export hands back.
+    struct JobResult {
+        bool ok = false;
+        bool cancelled = false; // stopped from within (the printer's own cancel)
+        QString failure;
+        QStringList written; // the files an export wrote
+    };
+    // Runs job on the background task, with progress (text of the job's
+    // TaskRun::setProgress) and Cancel at once; nullopt when cancelled.
+    std::optional<JobResult> runJob(std::function<JobResult(TaskRun&)> job,
+                                    const std::function<QString(qint64)>& text);
     void render(const QVector<Report::Line>* laidOut = nullptr);
     void updateStatus();
     void tellLayoutFailure();
+    // Takes the outline entries laid out since the last call.
+    void growOutline();
+    void showOutlineEntry(const QModelIndex& index);
+    void findInOutline();
 
     Report::Definition m_def;
     ReportPaint::Geometry m_geometry;
@@ -80,6 +98,7 @@ private:
     Report::PageSize m_size;
     std::unique_ptr<Report::LayoutRun> m_run;
     std::unique_ptr<Report::Pages> m_pages; // reads the run's spool
+    BackgroundTask m_jobTask;               // saving, printing, exporting
     QTimer* m_poll = nullptr;
     bool m_failureTold = false;
     int m_page = 0;
@@ -87,6 +106,10 @@ private:
     double m_zoom = 1.0;
 
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_outlinePanel = nullptr;
+    QListView* m_outline = nullptr;
+    ReportOutlineModel* m_outlineModel = nullptr;
+    QLineEdit* m_find = nullptr;
     QLabel* m_image = nullptr;
     QLabel* m_pageLabel = nullptr;
     QComboBox* m_zoomBox = nullptr;

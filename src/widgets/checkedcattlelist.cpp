@@ -122,6 +122,20 @@ void CheckedListModel::finishFill()
     endResetModel();
 }
 
+CheckedListModel::Saved CheckedListModel::rowsNow() const
+{
+    return {m_blocks, m_keys, m_ticks, m_order};
+}
+
+void CheckedListModel::putBack(Saved&& saved)
+{
+    m_blocks = std::move(saved.blocks);
+    m_keys = std::move(saved.keys);
+    m_ticks = std::move(saved.ticks);
+    m_order = std::move(saved.order);
+    endResetModel();
+}
+
 int CheckedListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());
@@ -452,6 +466,30 @@ bool CheckedCattleList::fillOrReport(const RowReader& reader)
         return true;
     MessageService::readFailed(m_error, window());
     return false;
+}
+
+bool CheckedCattleList::refillOrReport(const RowReader& reader)
+{
+    CheckedListModel::Saved before = m_model->rowsNow();
+    m_error.clear();
+    const int columns = m_model->columnCount();
+    m_model->clear();
+    QVariantList values;
+    const bool ok = reader(
+        [&](const QVariantList& row) {
+            values = row;
+            values.resize(columns);
+            m_model->appendRow(values);
+        },
+        &m_error);
+    if (!ok) {
+        m_model->putBack(std::move(before));
+        MessageService::readFailed(m_error, window());
+        return false;
+    }
+    m_model->finishFill();
+    afterFill();
+    return true;
 }
 
 int CheckedCattleList::fillRows(const QList<QVariantList>& rows)

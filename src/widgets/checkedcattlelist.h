@@ -43,6 +43,12 @@ public:
     void appendRow(const QVariantList& values); // stored values, one per column
     void finishFill();
 
+    // The rows as they stand, with their ticks and order, and the way to end
+    // a fill begun with clear() by putting them back instead.
+    struct Saved;
+    Saved rowsNow() const;
+    void putBack(Saved&& saved);
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -76,10 +82,19 @@ private:
     QByteArrayView cell(int storageRow, int column) const;
     void sortRows();
 
+public:
     struct Block {
         QByteArray text;
         std::vector<quint32> ends; // end of each row's text in `text`
     };
+    struct Saved {
+        std::vector<Block> blocks;
+        std::vector<qint64> keys;
+        std::vector<quint8> ticks;
+        std::vector<int> order;
+    };
+
+private:
     QList<ListColumn> m_columns;
     std::vector<Block> m_blocks;
     std::vector<qint64> m_keys;
@@ -119,6 +134,9 @@ public:
     // fill(), and when the read fails, the user is told with the engine's
     // words (an empty list would pass for an empty herd). False then.
     bool fillOrReport(const RowReader& reader);
+    // The same for a list read again to be current (the same listing): when
+    // the read fails, the rows shown before stay, with their ticks.
+    bool refillOrReport(const RowReader& reader);
     // The same from rows read before.
     int fillRows(const QList<QVariantList>& rows);
     void clearRows();

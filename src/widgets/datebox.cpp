@@ -1,9 +1,9 @@
 #include "datebox.h"
 
+#include "datepicker.h"
 #include "db/dates.h"
 #include "focuscolour.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 
 DateBox::DateBox(const QString& boxName, const QString& pickerName, const QString& clearName,
                  QWidget* parent)
-    : QWidget(parent), m_box(new QLineEdit(this)), m_picker(new QDateEdit(this))
+    : QWidget(parent), m_box(new QLineEdit(this)), m_picker(new DatePicker(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -24,15 +24,13 @@ DateBox::DateBox(const QString& boxName, const QString& pickerName, const QStrin
     m_box->installEventFilter(this);
 
     m_picker->setObjectName(pickerName);
-    m_picker->setDisplayFormat(DateForm::DisplayFormat);
-    m_picker->setCalendarPopup(true);
     m_picker->setDate(Clock::today());
     m_picker->hide();
     m_picker->installEventFilter(this);
 
     // Box and picker take the same place, one of them showing, so the
     // window keeps its size when they swap.
-    const int width = m_picker->sizeHint().width();
+    const int width = m_picker->minimumWidth();
     m_box->setFixedWidth(width);
     m_picker->setFixedWidth(width);
     // Both at the left edge: any room to spare goes after them, so the box
@@ -78,6 +76,11 @@ QDate DateBox::date() const
     return DateForm::fromDisplay(m_box->text());
 }
 
+bool DateBox::confirmDate(const QString& caption, const QString& title)
+{
+    return !isPickerShown() || m_picker->confirmDate(caption, title);
+}
+
 bool DateBox::isEmpty() const
 {
     return !isPickerShown() && m_box->text().isEmpty();
@@ -120,6 +123,7 @@ void DateBox::clear()
 
 void DateBox::openPicker()
 {
+    // The picker's own date may be a text that was never a date: today then.
     const QDate start =
         m_opening == Opening::BoxDate ? DateForm::fromDisplay(m_box->text()) : m_picker->date();
     m_picker->setDate(start.isValid() ? start : Clock::today());

@@ -3,13 +3,14 @@
 #include <QDate>
 #include <QWidget>
 
-class QDateEdit;
+class DatePicker;
 class QLineEdit;
 class QPushButton;
 
 // A date field: a plain box that is never typed into and, when it receives
-// the focus, hides itself and shows a date picker ("MM/dd/yyyy") in its
-// place, enables its "CLR" button and gives the picker the focus. "CLR"
+// the focus, hides itself and shows a date picker ("MM/dd/yyyy", typed or
+// picked) in its place, enables its "CLR" button and gives the picker the
+// focus. "CLR"
 // hides the picker, shows the box emptied, disables itself and moves the
 // focus on. A window stores the date only while the picker shows.
 //
@@ -28,7 +29,7 @@ public:
             QWidget* parent = nullptr);
 
     QLineEdit* box() const { return m_box; }
-    QDateEdit* picker() const { return m_picker; }
+    DatePicker* picker() const { return m_picker; }
     QPushButton* clearButton() const { return m_clear; } // null without CLR
 
     void setOpening(Opening opening) { m_opening = opening; }
@@ -42,8 +43,12 @@ public:
     QWidget* nextFocus() const { return m_next; }
 
     bool isPickerShown() const;
-    // The picker's date while it shows; else the box's date (invalid when empty).
+    // The picker's date while it shows (invalid while its text is not a date);
+    // else the box's date (invalid when empty).
     QDate date() const;
+    // Before a window stores the date: true unless the picker shows a text
+    // that is not a date, which the user is then told (DatePicker::confirmDate).
+    bool confirmDate(const QString& caption, const QString& title);
     // The box's text is empty and the picker hidden.
     bool isEmpty() const;
 
@@ -68,7 +73,7 @@ private:
     void clearAndMoveOn();
 
     QLineEdit* m_box;
-    QDateEdit* m_picker;
+    DatePicker* m_picker;
     QPushButton* m_clear = nullptr;
     QWidget* m_next = nullptr;
     Opening m_opening = Opening::KeepPickerDate;

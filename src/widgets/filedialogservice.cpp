@@ -1,6 +1,7 @@
 #include "filedialogservice.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQueue>
 
 namespace {
@@ -8,9 +9,10 @@ bool g_recording = false;
 QQueue<QString> g_names;
 QList<FileDialogService::Asked> g_asked;
 
-QString answer(bool save, const QString& caption, const QString& folder, const QString& filter)
+QString answer(bool save, const QString& caption, const QString& folder, const QString& filter,
+               bool confirmOverwrite = true)
 {
-    g_asked.append({save, caption, folder, filter});
+    g_asked.append({save, caption, folder, filter, confirmOverwrite});
     return g_names.isEmpty() ? QString() : g_names.dequeue();
 }
 } // namespace
@@ -24,11 +26,21 @@ QString FileDialogService::getOpenFileName(QWidget* parent, const QString& capti
 }
 
 QString FileDialogService::getSaveFileName(QWidget* parent, const QString& caption,
-                                           const QString& folder, const QString& filter)
+                                           const QString& folder, const QString& filter,
+                                           bool confirmOverwrite)
 {
     if (g_recording)
-        return answer(true, caption, folder, filter);
-    return QFileDialog::getSaveFileName(parent, caption, folder, filter);
+        return answer(true, caption, folder, filter, confirmOverwrite);
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, nullptr,
+                                        confirmOverwrite ? QFileDialog::Options()
+                                                         : QFileDialog::DontConfirmOverwrite);
+}
+
+QString FileDialogService::withExtension(const QString& fileName, const QString& extension)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    return fileName + QLatin1Char('.') + extension;
 }
 
 void FileDialogService::startRecording()

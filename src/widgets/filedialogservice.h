@@ -11,14 +11,20 @@ class FileDialogService {
 public:
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
+    // confirmOverwrite false: an existing file is chosen without a question
+    // (the caller overwrites it, as it says).
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
-                                   const QString& filter);
+                                   const QString& filter, bool confirmOverwrite = true);
+
+    // The name with the extension added when it has none ("b2" -> "b2.mdb").
+    static QString withExtension(const QString& fileName, const QString& extension);
 
     struct Asked {
         bool save;
         QString caption;
         QString folder;
         QString filter;
+        bool confirmOverwrite = true;
     };
     static void startRecording();
     static void stopRecording();

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -284,6 +285,53 @@ private slots:
         QCOMPARE(shown[0].text, MessageService::readFailedText(
                                     QStringLiteral("database disk image is malformed")));
         QCOMPARE(list->topLevelItemCount(), 0);
+    }
+
+    // A reload under another program's lock tells it once, keeps the counts and
+    // the header, and says they are out of date until a reload reads again.
+    void failedReloadKeepsWhatWasShown()
+    {
+        TestHerd herd;
+        const qint64 breed = herd.addBreed(QStringLiteral("Angus"));
+        const qint64 north = herd.addPasture(QStringLiteral("North"));
+        herd.addAnimal(QStringLiteral("1"), 1, breed, north);
+        QVERIFY(execSql(QStringLiteral("UPDATE Farm_Information SET Farm_Name = 'Bar K', "
+                                       "City = 'Cody', State = 'WY'")));
+        frmRanchly home;
+        home.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&home));
+        auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        auto* stale = home.findChild<QLabel*>(QStringLiteral("lblStale"));
+        auto* frame = home.findChild<QGroupBox*>(QStringLiteral("fraSummary"));
+        const QStringList counts = rowTexts(list->topLevelItem(0));
+        QVERIFY(!home.isStale());
+
+        herd.addAnimal(QStringLiteral("2"), 1, breed, north);
+        {
+            OtherProgramLock lock(herd.databasePath());
+            home.frmReload();
+        }
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("locked")), qPrintable(shown[0].text));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(rowTexts(list->topLevelItem(0)), counts);
+        QCOMPARE(home.findChild<QLabel*>(QStringLiteral("lblFarmName"))->text(),
+                 QStringLiteral("Bar K"));
+        QCOMPARE(home.findChild<QLabel*>(QStringLiteral("lblCity"))->text(),
+                 QStringLiteral("Cody"));
+        QVERIFY(home.isStale());
+        QVERIFY(stale->isVisible());
+        QCOMPARE(frame->title(), QStringLiteral("Herd Summary (not up to date)"));
+        QCOMPARE(stale->text(), QStringLiteral("Not up to date: the herd file could not be read. "
+                                               "The summary is read again when a window that "
+                                               "changes the herd closes."));
+
+        home.frmReload();
+        QVERIFY(!home.isStale());
+        QCOMPARE(frame->title(), QStringLiteral("Herd Summary"));
+        QCOMPARE(rowTexts(list->topLevelItem(0)).value(1), QStringLiteral("2"));
+        QVERIFY(MessageService::takeShown().isEmpty());
     }
 
     void columnsScaleWithTheWindow()

@@ -229,6 +229,65 @@ private slots:
                                              .arg(QDir::toNativeSeparators(herd.databasePath()))));
         QCOMPARE(fileBytes(herd.databasePath()), QByteArray("not a herd"));
     }
+
+    // A restore that left a herd which cannot be opened: the copy the
+    // restore kept of the herd before is offered back; the unreadable file
+    // (and its journal) is set aside, never deleted.
+    void aHerdThatCannotBeOpenedOffersTheKeptCopy_data()
+    {
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("put back") << true;
+        QTest::newRow("left as it is") << false;
+    }
+    void aHerdThatCannotBeOpenedOffersTheKeptCopy()
+    {
+        QFETCH(bool, putBack);
+        TestHerd herd;
+        herd.addPasture(QStringLiteral("North"));
+        Database::close();
+        const QString path = herd.databasePath();
+        const QString kept = path + ".before-restore-2026-01-02_03-04-05";
+        QVERIFY(QFile::copy(path, kept));
+        const QByteArray good = fileBytes(path);
+        for (const QString& name : {path, path + "-journal"}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("restored, but no herd");
+        }
+        MessageService::queueAnswer(putBack ? QMessageBox::Yes : QMessageBox::No);
+        mdimain* main = startProgram(0);
+        const auto shown = MessageService::takeShown();
+        const QString question =
+            QStringLiteral("The file %1 is not a Ranchly database: it is not a database file of "
+                           "this program.\n\nNothing was written to it.\n\nThe herd that a "
+                           "restore replaced is kept as %2. Put it back in place of %1? The file "
+                           "that cannot be opened is set aside, not deleted.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(kept));
+        QCOMPARE(shown.value(0).text, question);
+        QCOMPARE(shown.value(0).buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!putBack) {
+            QVERIFY(!main);
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(fileBytes(path), QByteArray("restored, but no herd"));
+            return;
+        }
+        QVERIFY(main);
+        QCOMPARE(shown.size(), 2);
+        const QStringList aside =
+            QDir(herd.dataFolder() + "/databases").entryList({"Ranchly.mdb.not-opened-*"});
+        QCOMPARE(aside.size(), 2); // the file and its journal
+        const QString asidePath = herd.dataFolder() + "/databases/" + aside[0];
+        QCOMPARE(shown[1].text,
+                 QStringLiteral("The herd kept as %1 is back in place. The file "
+                                "that could not be opened was set aside as %2.")
+                     .arg(QDir::toNativeSeparators(kept), QDir::toNativeSeparators(asidePath)));
+        QCOMPARE(fileBytes(asidePath), QByteArray("restored, but no herd"));
+        QVERIFY(!QFileInfo::exists(path + "-journal"));
+        QCOMPARE(herd.scalar("SELECT PastureName FROM Pasture").toString(),
+                 QStringLiteral("North"));
+        QCOMPARE(fileBytes(kept), good); // the kept copy stays for another time
+        delete main;
+    }
 };
 
 QTEST_MAIN(tst_mdimain)

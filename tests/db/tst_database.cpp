@@ -184,17 +184,24 @@ private slots:
         for (int i = 0; i < 400; ++i)
             herd.addAnimal(QString::number(i), 1, angus, north, 0, QString(60, QLatin1Char('x')));
         QString problems;
-        QVERIFY2(Database::quickCheck(herd.databasePath(), &problems), qPrintable(problems));
+        {
+            const ReadConnection reader = Database::openReader();
+            QVERIFY2(Database::quickCheck(reader.db(), &problems), qPrintable(problems));
+        }
 
         Database::close();
         damageTable(herd.databasePath(), "AnimalHeader");
-        QVERIFY(!Database::quickCheck(herd.databasePath(), &problems));
+        QVERIFY(Database::openFile(herd.databasePath()).ok);
+        {
+            const ReadConnection reader = Database::openReader();
+            QVERIFY(!Database::quickCheck(reader.db(), &problems));
+        }
         QVERIFY(!problems.isEmpty());
 
         BackgroundCheck check;
         QSignalSpy damaged(&check, &BackgroundCheck::damaged);
         QSignalSpy finished(&check, &BackgroundCheck::finished);
-        check.start(herd.databasePath());
+        check.start();
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QCOMPARE(damaged.size(), 1);
@@ -268,7 +275,7 @@ private slots:
             QCOMPARE(
                 r.message,
                 QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                               "version 99; this program reads up to version 2).\n\nNothing was "
+                               "version 99; this program reads up to version 3).\n\nNothing was "
                                "written to it.")
                     .arg(QDir::toNativeSeparators(path)));
         else
@@ -389,6 +396,32 @@ private slots:
         QVERIFY(Database::open(herd.dataFolder()).ok);
     }
 
+    // A lock file that names no running program (a power cut while it was
+    // written) is taken over; the herd is then locked against a second copy.
+    void unreadableLockIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\x8f\x01zz\n\xff\xfe", 7);
+        QTest::newRow("process 0") << QByteArray("0\n\n\n");
+        QTest::newRow("no number") << QByteArray("ranchly\nranchly\nhost\n");
+    }
+    void unreadableLockIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(Database::open(dir.path()).ok);
+        Database::close();
+        QFile lock(Database::pathFor(dir.path()) + ".lock");
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        const Database::Result r = Database::open(dir.path());
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(runHelper(dir.path(), "open").value(0), QStringLiteral("refused"));
+        Database::close();
+    }
+
     // A file the user may not write opens with a warning that changes cannot be saved.
     void readOnlyFileIsTold()
     {
@@ -417,8 +450,9 @@ private slots:
         QCOMPARE(fileBytes(path), before);
     }
 
-    // A version-1 file gains the age-of-dam table with its defaults and keeps its data;
-    // a step that cannot run leaves the file as it was and says why.
+    // A version-1 file gains the age-of-dam table with its defaults (and the
+    // withdrawal days) and keeps its data; a step that cannot run leaves the
+    // file as it was and says why.
     void olderFileIsBroughtUp_data()
     {
         QTest::addColumn<bool>("blocked");
@@ -438,6 +472,7 @@ private slots:
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec("DROP TABLE DamAgeAdjustment"));
+            QVERIFY(q.exec("ALTER TABLE EventTypeTable DROP COLUMN WithdrawalDays"));
             if (blocked)
                 QVERIFY(q.exec("CREATE VIEW DamAgeAdjustment AS SELECT 1 AS Mine"));
             QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('Old Trap')"));
@@ -467,7 +502,7 @@ private slots:
         {
             QSqlQuery q(db);
             QVERIFY(q.exec("PRAGMA user_version") && q.next());
-            QCOMPARE(q.value(0).toInt(), blocked ? 1 : 2);
+            QCOMPARE(q.value(0).toInt(), blocked ? 1 : Database::SchemaVersion);
             QVERIFY(q.exec("SELECT PastureName FROM Pasture") && q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("Old Trap"));
             QStringList rows;
@@ -485,11 +520,83 @@ private slots:
                     ? QStringList{"1"}
                     : QStringList{"2 2 60 54", "3 3 40 36", "4 4 20 18", "5 10 0 0", "11 - 20 18"};
             QCOMPARE(rows, expected);
+            // Both steps ran, or neither did.
+            QCOMPARE(q.exec("SELECT WithdrawalDays FROM EventTypeTable"), !blocked);
         }
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("check");
         Database::close();
+    }
+
+    // A file written by the version-2 program (tests/fixtures/schema-v2) gains
+    // the withdrawal days of its event types, empty for each, and keeps every
+    // row; its table then reads as a new file's does. When the step cannot
+    // run, the file stays byte for byte as it was and the user is told why.
+    void versionTwoFileIsBroughtUp_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("clean") << false;
+        QTest::newRow("column name taken") << true;
+    }
+    void versionTwoFileIsBroughtUp()
+    {
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("databases"));
+        const QString path = Database::pathFor(dir.path());
+        QVERIFY(QFile::copy(RANCHLY_FIXTURE_DIR "/schema-v2/Ranchly.mdb", path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (blocked) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("ALTER TABLE EventTypeTable ADD COLUMN WithdrawalDays TEXT"));
+            q.finish();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        }
+        const QByteArray before = fileBytes(path);
+
+        const Database::Result r = Database::open(dir.path());
+        if (blocked) {
+            QVERIFY(!r.ok);
+            QVERIFY(!Database::isOpen());
+            QCOMPARE(r.message,
+                     QStringLiteral("The database %1 cannot be brought up to this version of "
+                                    "Ranchly: duplicate column name: WithdrawalDays Unable to "
+                                    "execute statement.\n\nNothing in it was changed.")
+                         .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(fileBytes(path), before);
+            QVERIFY(!QFile::exists(path + "-journal"));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        const auto one = [](const QString& sql) {
+            QSqlQuery q(Database::connection());
+            return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+        };
+        QCOMPARE(one("PRAGMA user_version").toInt(), 3);
+        QCOMPARE(one("SELECT count(*) FROM AnimalHeader").toInt(), 40);
+        QCOMPARE(one("SELECT count(*) FROM EventTable").toInt(), 120);
+        QCOMPARE(one("SELECT count(*) FROM EventTypeTable").toInt(), 12);
+        QCOMPARE(one("SELECT count(*) FROM EventTypeTable WHERE WithdrawalDays IS NULL").toInt(),
+                 12);
+        QCOMPARE(one("SELECT EventType FROM EventTypeTable WHERE EventTypeID = 2").toString(),
+                 QStringLiteral("Deworm"));
+        const QString migrated =
+            one("SELECT sql FROM sqlite_master WHERE name = 'EventTypeTable'").toString();
+        // A days figure below 0 is refused by the file itself.
+        QVERIFY(!execSql("UPDATE EventTypeTable SET WithdrawalDays = -1 WHERE EventTypeID = 1"));
+        QVERIFY(execSql("UPDATE EventTypeTable SET WithdrawalDays = 21 WHERE EventTypeID = 1"));
+        Database::close();
+
+        TestHerd fresh;
+        QCOMPARE(
+            fresh.scalar("SELECT sql FROM sqlite_master WHERE name = 'EventTypeTable'").toString(),
+            migrated);
     }
 
     void reopeningKeepsData()

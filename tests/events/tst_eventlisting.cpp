@@ -44,7 +44,8 @@ private slots:
             EventListing::Rows rows;
             QString error;
             QList<qint64> head;
-            QVERIFY2(EventListing::read(h.db.databasePath(), c.request, &rows, &error, {}, nullptr,
+            QVERIFY2(EventListing::read(Database::openReader(ReadConnection::Api::Engine),
+                                        c.request, &rows, &error, {}, nullptr,
                                         [&head](EventListing::Rows&& first) { head = ids(first); }),
                      c.name);
             QVERIFY(error.isEmpty());
@@ -62,7 +63,8 @@ private slots:
         const qint64 early = h.addEvent(h.a2, h.vaccinate, "0100-01-01", 0);
         EventListing::Rows rows;
         QString error;
-        QVERIFY(EventListing::read(h.db.databasePath(), {}, &rows, &error));
+        QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, &rows,
+                                   &error));
         QCOMPARE(ids(rows),
                  QList<qint64>({h.ev10, early, h.ev3, h.ev2, h.ev9, h.ev1, late, h.ev4}));
     }
@@ -73,7 +75,8 @@ private slots:
         auto rows = std::make_shared<EventListing::Rows>();
         std::shared_ptr<EventListing::Rows> head;
         QString error;
-        QVERIFY(EventListing::read(h.db.databasePath(), {}, rows.get(), &error, {}, nullptr,
+        QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {},
+                                   rows.get(), &error, {}, nullptr,
                                    [&head](EventListing::Rows&& first) {
                                        head = std::make_shared<EventListing::Rows>(first);
                                    }));
@@ -95,7 +98,8 @@ private slots:
         EventHerd h;
         EventListing::Rows rows;
         QString error;
-        QVERIFY(EventListing::read(h.db.databasePath(), {}, &rows, &error));
+        QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, &rows,
+                                   &error));
         EventListModel model;
         model.setRows(std::make_shared<EventListing::Rows>(rows));
         auto row = [&model](int r) {
@@ -115,7 +119,8 @@ private slots:
         EventHerd h;
         EventListing::Rows rows;
         QString error;
-        QVERIFY(EventListing::read(h.db.databasePath(), {}, &rows, &error));
+        QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, &rows,
+                                   &error));
         auto sorted = [&rows](int column, Qt::SortOrder order) {
             QList<qint64> out;
             for (quint32 s : EventListModel::sortedOrder(rows, column, order))
@@ -137,7 +142,8 @@ private slots:
         EventHerd h;
         auto rows = std::make_shared<EventListing::Rows>();
         QString error;
-        QVERIFY(EventListing::read(h.db.databasePath(), {}, rows.get(), &error));
+        QVERIFY(EventListing::read(Database::openReader(ReadConnection::Api::Engine), {},
+                                   rows.get(), &error));
         EventListModel model;
         model.setRows(rows);
         model.setTicked(model.displayRowOfEvent(h.ev1), true);
@@ -161,7 +167,8 @@ private slots:
         f.close();
         EventListing::Rows rows;
         QString error;
-        QVERIFY(!EventListing::read(path, {}, &rows, &error));
+        QVERIFY(!EventListing::read(ReadConnection::open(path, ReadConnection::Api::Engine, 0), {},
+                                    &rows, &error));
         QVERIFY(!error.isEmpty());
     }
 

@@ -1,17 +1,23 @@
+#include "datetyping.h"
 #include "eventherd.h"
 
+#include "db/appcontext.h"
 #include "events/eventlistmodel.h"
 #include "events/frmEditEvents.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -63,6 +69,41 @@ struct Window {
     }
 };
 
+// Holds a listing's read once its first rows were handed over, until resumed
+// (or for ten seconds at most, so a failing test cannot hang).
+class ReadPause {
+public:
+    ReadPause()
+    {
+        frmEditEvents::setReadPause([s = m_state] {
+            s->reached.release();
+            s->resume.tryAcquire(1, 10000);
+        });
+    }
+    ~ReadPause()
+    {
+        frmEditEvents::setReadPause({});
+        resume();
+    }
+    bool reached() { return m_state->reached.tryAcquire(1, 10000); }
+    void resume() { m_state->resume.release(100); }
+
+private:
+    struct State {
+        QSemaphore reached, resume;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// Enough events that a heading click sorts on a thread of its own.
+void addManyEvents(EventHerd& h, int count)
+{
+    exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "?) INSERT INTO EventTable (EventSubject, EventType, EventDate, EventCost) "
+                        "SELECT ?, ?, date('2020-01-01', '+' || (i % 2000) || ' days'), i FROM n"),
+         {count, h.a1, h.worm});
+}
+
 QStringList texts(const QList<MessageService::Shown>& shown)
 {
     QStringList out;
@@ -77,6 +118,78 @@ class tst_frmEditEvents : public QObject {
     Q_OBJECT
 
 private slots:
+    // The range's dates: a date typed as shown lists that range; anything
+    // else is refused and the list stays as it was.
+    void typedRangeDates_data() { DateTyping::addRows({"dtPickFrom", "dtPickTo"}); }
+    void typedRangeDates()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        EventHerd h;
+        Window win;
+        win.click("optDateRange");
+        win.child<DatePicker>("dtPickFrom")->setDate(QDate(1990, 1, 1));
+        DateTyping::type(win.child<DatePicker>(qPrintable(box)), typed);
+        win.view();
+        const auto shown = texts(MessageService::takeShown());
+        if (!expected.isValid()) {
+            const QString caption = box == "dtPickFrom" ? "first date" : "last date";
+            QCOMPARE(shown, QStringList{"Ranchly: " + DateTyping::refusal(caption, typed)});
+            QVERIFY(win.w.listIsStale());
+            return;
+        }
+        const QDate from = box == "dtPickFrom" ? expected : QDate(1990, 1, 1);
+        const QDate to = box == "dtPickTo" ? expected : QDate(2026, 12, 18);
+        const std::pair<qint64, QDate> dated[] = {{h.ev1, QDate(2026, 3, 1)},
+                                                  {h.ev2, QDate(2026, 5, 1)},
+                                                  {h.ev3, QDate(2026, 1, 1)},
+                                                  {h.ev4, QDate(2026, 12, 18)},
+                                                  {h.ev9, QDate(2025, 12, 31)}};
+        QList<qint64> inRange;
+        for (const auto& [id, date] : dated)
+            if (date >= from && date <= to)
+                inRange << id;
+        QList<qint64> listed = win.listed();
+        std::sort(listed.begin(), listed.end());
+        std::sort(inRange.begin(), inRange.end());
+        QCOMPARE(listed, inRange);
+        QCOMPARE(shown,
+                 inRange.isEmpty() ? QStringList{"Ranchly: No Records Selected"} : QStringList());
+    }
+
+    // The new date of the ticked events: the same rule.
+    void typedNewEventDate_data() { DateTyping::addRows({"dtDate"}); }
+    void typedNewEventDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        EventHerd h;
+        Window win;
+        win.tick(h.ev1);
+        win.click("cmdEditEvent");
+        win.click("chkChangeDate");
+        DateTyping::type(win.child<DatePicker>("dtDate"), typed);
+        QSignalSpy herdChanged(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
+        win.click("cmdApply");
+        QCOMPARE(herdChanged.size(), expected.isValid() ? 1 : 0);
+        const QString stored =
+            h.db.scalar("SELECT EventDate FROM EventTable WHERE EventId = ?", {h.ev1}).toString();
+        if (expected.isValid()) {
+            QCOMPARE(texts(MessageService::takeShown()),
+                     (QStringList{"Ranchly - Editing Fields: Are you sure that you want to change "
+                                  "the following fields? - Event Dates",
+                                  "Ranchly - Event Complete: Event Complete"}));
+            QCOMPARE(stored, expected.toString(Qt::ISODate));
+            return;
+        }
+        QCOMPARE(texts(MessageService::takeShown()),
+                 QStringList{"Ranchly - Editing Fields: " +
+                             DateTyping::refusal("Date of Event", typed)});
+        QCOMPARE(stored, QStringLiteral("2026-03-01"));
+        QVERIFY(win.w.panelsShown());
+    }
+
     void opensOnEveryEventWithTheOptionsDisabled()
     {
         EventHerd h;
@@ -84,10 +197,10 @@ private slots:
         QCOMPARE(win.listed(), QList<qint64>({h.ev10, h.ev3, h.ev2, h.ev9, h.ev1, h.ev4}));
         QVERIFY(win.child<QRadioButton>("optNoDateRange")->isChecked());
         QVERIFY(win.child<QRadioButton>("optAllEvents")->isChecked());
-        QVERIFY(!win.child<QDateEdit>("dtPickFrom")->isEnabled());
+        QVERIFY(!win.child<DatePicker>("dtPickFrom")->isEnabled());
         QVERIFY(!win.child<QComboBox>("dcEvent")->isEnabled());
-        QCOMPARE(win.child<QDateEdit>("dtPickFrom")->date(), QDate(2026, 1, 1));
-        QCOMPARE(win.child<QDateEdit>("dtPickTo")->date(), QDate(2026, 12, 18));
+        QCOMPARE(win.child<DatePicker>("dtPickFrom")->date(), QDate(2026, 1, 1));
+        QCOMPARE(win.child<DatePicker>("dtPickTo")->date(), QDate(2026, 12, 18));
         for (const char* b : {"cmdEditEvent", "cmdApply", "cmdDelete"})
             QVERIFY(!win.child<QPushButton>(b)->isEnabled());
         QVERIFY(win.child<QPushButton>("cmdCancel")->isHidden());
@@ -159,7 +272,7 @@ private slots:
         QVERIFY(!win.child<QPushButton>("cmdCancel")->isHidden());
         if (change == "date") {
             win.click("chkChangeDate");
-            win.child<QDateEdit>("dtDate")->setDate(QDate(2026, 7, 4));
+            win.child<DatePicker>("dtDate")->setDate(QDate(2026, 7, 4));
         } else if (change == "event") {
             win.click("chkChangeEvents");
             win.child<QComboBox>("dcListEvents")->setCurrentIndex(2);
@@ -234,7 +347,8 @@ private slots:
         win.click("chkChangeDate");
         win.click("cmdApply");
         QCOMPARE(texts(MessageService::takeShown()).last(),
-                 QStringLiteral("Ranchly: Event did not save, try again"));
+                 QStringLiteral("Ranchly: Event did not save, try again\n\nThe events could not "
+                                "be stored: no. Nothing was saved."));
         QCOMPARE(h.stored(h.ev1), QStringLiteral("2|2026-03-01|125000|first"));
         QCOMPARE(h.stored(h.ev2), QStringLiteral("1|2026-05-01|null|first"));
         QCOMPARE(win.w.checkedCount(), 3);
@@ -315,6 +429,77 @@ private slots:
         QTRY_VERIFY(!win.w.isBusy());
         QCOMPARE(win.listed().first(), h.ev10);
         QCOMPARE(win.model->tickedEventIds(), QList<qint64>({h.ev4}));
+    }
+    // Race: a listing whose read ended just before the list was left must not
+    // come back when its result is taken.
+    void aListingLeftAsItsReadEndsStaysLeft()
+    {
+        EventHerd h;
+        Window win;
+        win.click("cmdPrint");
+        QThread::msleep(300); // the read ends; its result waits to be taken
+        win.click("optDateRange");
+        QTest::qWait(100);
+        QVERIFY(win.w.listIsStale());
+        QCOMPARE(win.model->rowCount(), 0);
+        QVERIFY(!win.w.isBusy());
+        QVERIFY(MessageService::takeShown().isEmpty());
+    }
+
+    // A heading clicked while the events are read says it waits, and sorts
+    // once they are all read.
+    void aHeadingClickWhileReadingSortsWhenTheReadEnds()
+    {
+        EventHerd h;
+        Window win;
+        ReadPause pause;
+        win.click("cmdPrint");
+        QVERIFY(pause.reached());
+        QTRY_VERIFY(win.model->isHead());
+        win.w.clickHeading(EventListModel::EventDate);
+        QCOMPARE(win.child<QLabel>("lblListed")->text(),
+                 QStringLiteral("Reading events ...; sorted by \"Event Date\" once all are read"));
+        pause.resume();
+        QTRY_VERIFY(!win.w.isBusy());
+        QCOMPARE(win.listed(), QList<qint64>({h.ev4, h.ev2, h.ev1, h.ev3, h.ev9, h.ev10}));
+        QCOMPARE(win.model->sortColumn(), int(EventListModel::EventDate));
+        QCOMPARE(win.child<QLabel>("lblListed")->text(),
+                 QStringLiteral("6 events listed, 0 ticked"));
+    }
+
+    // Race: a sort on its own thread keeps the rows it sorts alive when the
+    // list lets go of them (the sanitizer build catches a use after free).
+    void aSortOutlivesTheListItSorts()
+    {
+        EventHerd h;
+        addManyEvents(h, 30000);
+        Window win;
+        QCOMPARE(win.model->rowCount(), 30006);
+        win.w.clickHeading(EventListModel::Tag);
+        QVERIFY(win.w.isBusy());
+        win.click("optDateRange");
+        QVERIFY(!win.w.isBusy());
+        QTest::qWait(300); // the sort runs out; its order is dropped
+        QVERIFY(win.w.listIsStale());
+        QCOMPARE(win.model->rowCount(), 0);
+        QCOMPARE(win.model->sortColumn(), -1);
+    }
+
+    // Race: a View during a long sort shows the new listing in the listing's
+    // order; the old sort's order never lands on it.
+    void aViewDuringASortShowsTheListingAsRead()
+    {
+        EventHerd h;
+        addManyEvents(h, 30000);
+        Window win;
+        const QList<qint64> asRead = win.listed();
+        win.w.clickHeading(EventListModel::Tag);
+        QVERIFY(win.w.isBusy());
+        win.view();
+        QTest::qWait(300);
+        QCOMPARE(win.listed(), asRead);
+        QCOMPARE(win.model->sortColumn(), -1);
+        QVERIFY(!win.w.list()->horizontalHeader()->isSortIndicatorShown());
     }
 };
 

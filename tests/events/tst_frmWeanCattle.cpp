@@ -1,22 +1,25 @@
+#include "datetyping.h"
 #include "listdriving.h"
 #include "testsupport.h"
 
+#include "app/frmRanchly.h"
 #include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
 #include "events/frmWeanCattle.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTreeWidget>
 #include <QtTest>
 #include <tuple>
 
@@ -63,7 +66,7 @@ struct Window {
     QList<QRadioButton*> calfType = w.findChildren<QRadioButton*>(QStringLiteral("optCalf"));
     CheckedCattleList* list = w.findChild<CheckedCattleList*>(QStringLiteral("ListView1"));
     QPushButton* selectAll = w.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"));
-    QDateEdit* date = w.findChild<QDateEdit*>(QStringLiteral("dtDate"));
+    DatePicker* date = w.findChild<DatePicker*>(QStringLiteral("dtDate"));
     QLineEdit* weight = w.findChild<QLineEdit*>(QStringLiteral("txtWeaningWeight"));
     QPushButton* apply = w.findChild<QPushButton*>(QStringLiteral("cmdMoveMoo"));
     QPushButton* cancel = w.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
@@ -114,7 +117,62 @@ private slots:
     void noAndNothingTicked();
     void refusedWeightAndFailedBatchStoreNothing();
     void navigationOpensTheWindow();
+    void typedDatesAreStoredAsTyped_data();
+    void typedDatesAreStoredAsTyped();
+    void homeScreenFollowsWeaning();
 };
+
+// Weaned calves count as what they grew into on the home screen at once.
+void TestWeanCattle::homeScreenFollowsWeaning()
+{
+    Herd herd;
+    frmRanchly home;
+    auto calvesAt = [&home](const QString& location) {
+        const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == location)
+                return list->topLevelItem(i)->text(5) + "/" + list->topLevelItem(i)->text(3);
+        return QStringLiteral("none");
+    };
+    QCOMPARE(calvesAt("North"), QStringLiteral("7/0")); // calves / heifers
+    Window win;
+    win.chooseLocation(QStringLiteral("North"));
+    win.tick(0);
+    win.tick(1);
+    win.weight->setText(QStringLiteral("450"));
+    win.pressApply();
+    QCOMPARE(titledTexts(MessageService::takeShown()), (QStringList{Question, Complete}));
+    QCOMPARE(calvesAt("North"), QStringLiteral("5/2"));
+}
+
+// A date typed as shown is stored as typed; anything else is refused before
+// the question, and no calf is weaned.
+void TestWeanCattle::typedDatesAreStoredAsTyped_data()
+{
+    DateTyping::addRows({"dtDate"});
+}
+
+void TestWeanCattle::typedDatesAreStoredAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    Herd herd;
+    Window win;
+    win.chooseLocation(QStringLiteral("North"));
+    win.tick(0); // H1
+    win.weight->setText(QStringLiteral("450"));
+    DateTyping::type(win.date, typed);
+    win.pressApply();
+    if (expected.isValid()) {
+        QCOMPARE(titledTexts(MessageService::takeShown()), (QStringList{Question, Complete}));
+        QCOMPARE(herd.calf("H1"), "3|" + expected.toString(Qt::ISODate) + "|450");
+        return;
+    }
+    QCOMPARE(titledTexts(MessageService::takeShown()),
+             QStringList{QStringLiteral("Ranchly - Wean Calves: ") +
+                         DateTyping::refusal("Weaning Date", typed)});
+    QCOMPARE(herd.calf("H1"), QStringLiteral("5||"));
+}
 
 void TestWeanCattle::opensWithHeiferCalfChosen()
 {
@@ -132,7 +190,7 @@ void TestWeanCattle::opensWithHeiferCalfChosen()
     QCOMPARE(win.option(QStringLiteral("Bull Calf"))->property("index").toInt(), 8);
     QCOMPARE(win.weight->text(), QStringLiteral("0"));
     QCOMPARE(win.date->date(), QDate(2024, 6, 3));
-    QCOMPARE(win.date->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+    QCOMPARE(win.date->text(), DateForm::display(win.date->date()));
     QCOMPARE(win.buttons(), QStringLiteral("--C"));
     QCOMPARE(win.list->rowCount(), 0);
     QStringList headings;
@@ -253,6 +311,7 @@ void TestWeanCattle::refusedWeightAndFailedBatchStoreNothing()
         {"", "No weaning weight was entered. Nothing was saved."},
         {"4.5.0", "The weight \"4.5.0\" is not a number. Nothing was saved."},
         {"450 lb", "The weight \"450 lb\" is not a number. Nothing was saved."},
+        {"-5", "The weight \"-5\" is below zero. Nothing was saved."},
     };
     for (const Case& c : cases) {
         win.weight->setText(c.weight);

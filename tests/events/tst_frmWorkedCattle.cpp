@@ -1,3 +1,4 @@
+#include "datetyping.h"
 #include "listdriving.h"
 #include "testsupport.h"
 
@@ -7,18 +8,19 @@
 #include "db/dates.h"
 #include "events/frmWorkedCattle.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 #include "widgets/windowopener.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -64,7 +66,7 @@ struct Window {
     QComboBox* location = w.findChild<QComboBox*>(QStringLiteral("dcPasture"));
     CheckedCattleList* list = w.findChild<CheckedCattleList*>(QStringLiteral("ListView1"));
     QPushButton* selectAll = w.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"));
-    QDateEdit* date = w.findChild<QDateEdit*>(QStringLiteral("dtDate"));
+    DatePicker* date = w.findChild<DatePicker*>(QStringLiteral("dtDate"));
     QComboBox* event = w.findChild<QComboBox*>(QStringLiteral("dcEvent"));
     NumberBox* cost = w.findChild<NumberBox*>(QStringLiteral("txtCost"));
     QRadioButton* perAnimal = w.findChild<QRadioButton*>(QStringLiteral("optPerAnimal"));
@@ -116,6 +118,8 @@ class TestWorkedCattle : public QObject {
     Q_OBJECT
 
 private slots:
+    void typedDatesAreStoredAsTyped_data();
+    void typedDatesAreStoredAsTyped();
     void opensIdleWithItsTexts();
     void splitCostAppliedInListOrderAndListRefilled();
     void refusalsLeaveEverythingAsItWas();
@@ -142,7 +146,7 @@ void TestWorkedCattle::opensIdleWithItsTexts()
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
     QCOMPARE(win.buttons(), QStringLiteral("--C"));
     QCOMPARE(win.date->date(), QDate(2024, 5, 20));
-    QCOMPARE(win.date->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+    QCOMPARE(win.date->text(), DateForm::display(win.date->date()));
     QVERIFY(!win.location->isEditable());
     QVERIFY(!win.event->isEditable());
     QCOMPARE(win.event->currentIndex(), -1);
@@ -452,6 +456,42 @@ void TestWorkedCattle::enterChainAndNavigation()
     });
     Navigation::actionFor(QStringLiteral("WorkCattle"))(nullptr);
     QCOMPARE(opened, QStringLiteral("frmWorkedCattle"));
+}
+
+// A date typed as shown is stored as typed; anything else is refused before
+// the question, and no event is written.
+void TestWorkedCattle::typedDatesAreStoredAsTyped_data()
+{
+    DateTyping::addRows({"dtDate"});
+}
+
+void TestWorkedCattle::typedDatesAreStoredAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    Herd herd;
+    Window win;
+    Window::choose(win.location, QStringLiteral("North"));
+    win.tick(0);
+    Window::choose(win.event, QStringLiteral("Worm"));
+    DateTyping::type(win.date, typed);
+    QSignalSpy herdChanged(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    // The home screen hears of every batch stored, as from every window that changes the herd.
+    QCOMPARE(herdChanged.size(), expected.isValid() ? 1 : 0);
+    if (expected.isValid()) {
+        QCOMPARE(titledTexts(MessageService::takeShown()), (QStringList{Question, Complete}));
+        QCOMPARE(eventRows(), QStringList{QStringLiteral("%1|%2|%3|null|")
+                                              .arg(herd.ids[0])
+                                              .arg(herd.worm)
+                                              .arg(expected.toString(Qt::ISODate))});
+        return;
+    }
+    QCOMPARE(titledTexts(MessageService::takeShown()),
+             QStringList{QStringLiteral("Ranchly - Working Cattle: ") +
+                         DateTyping::refusal("Date of Event", typed)});
+    QVERIFY(eventRows().isEmpty());
+    QVERIFY(win.date->hasFocus() || !win.w.isActiveWindow());
 }
 
 QTEST_MAIN(TestWorkedCattle)

@@ -42,6 +42,8 @@ void TestWeaning::weight_data()
     QTest::newRow("empty") << "" << false << 0.0 << "no weaning weight was entered";
     QTest::newRow("two points") << "4.5.0" << false << 0.0
                                 << "the weight \"4.5.0\" is not a number";
+    QTest::newRow("negative") << "-5" << false << 0.0 << "the weight \"-5\" is below zero";
+    QTest::newRow("plus sign") << "+450" << true << 450.0 << "";
     QTest::newRow("letters") << "450lb" << false << 0.0 << "the weight \"450lb\" is not a number";
     QTest::newRow("exponent") << "1e5" << false << 0.0 << "the weight \"1e5\" is not a number";
     QTest::newRow("infinity") << "inf" << false << 0.0 << "the weight \"inf\" is not a number";

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -252,6 +253,48 @@ private slots:
         QCOMPARE(list()->markedRow(), -1);
         QCOMPARE(list()->ListTopIndex(), 0);
         QCOMPARE(AppContext::instance().selectedAnimalId, AppContext::NoAnimal);
+    }
+
+    // A listing read again that cannot be read keeps its rows and says it is
+    // out of date; the next good read makes it current again.
+    void failedReloadKeepsTheRows()
+    {
+        m_herd->addAnimal("1", 1, m_angus, m_north);
+        m_herd->addAnimal("2", 1, m_angus, m_north);
+        open();
+        chooseLocation("North");
+        QCOMPARE(column(list(), 0), QStringList({"1", "2"}));
+        list()->setTicked(1, true);
+        auto* stale = get<QLabel>("lblStale");
+        QVERIFY(stale->isHidden());
+        {
+            OtherProgramLock lock(m_herd->databasePath());
+            m_w->frmReload();
+        }
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains("locked"), qPrintable(shown[0].text));
+        QCOMPARE(column(list(), 0), QStringList({"1", "2"}));
+        QVERIFY(list()->isTicked(1));
+        QVERIFY(stale->isVisible());
+        QCOMPARE(stale->text(), QStringLiteral("This list is not up to date: the herd file could "
+                                               "not be read. It is read again when you choose a "
+                                               "listing."));
+
+        m_herd->addAnimal("3", 1, m_angus, m_north);
+        m_w->frmReload();
+        QCOMPARE(column(list(), 0), QStringList({"1", "2", "3"}));
+        QVERIFY(stale->isHidden());
+        QVERIFY(MessageService::takeShown().isEmpty());
+
+        // Another listing that cannot be read shows no rows of the last one.
+        {
+            OtherProgramLock lock(m_herd->databasePath());
+            chooseLocation("South");
+        }
+        QCOMPARE(MessageService::takeShown().size(), 1);
+        QCOMPARE(list()->rowCount(), 0);
+        QVERIFY(stale->isHidden());
     }
 
     void animalGoneBeforeItsDetailOpens()

@@ -315,7 +315,7 @@ void TestRelocateCattle::lockedFileIsToldAsSuch()
              (QStringList{Question,
                           "Ranchly - Move Cattle: The cattle were not moved.\n\nThe herd file is "
                           "in use by another program (database is locked). Close that program and "
-                          "try again.\n\nNothing was changed. Please try again."}));
+                          "try again.\n\nNothing was changed."}));
     QCOMPARE(herd.countIn(herd.south), 1);
     QCOMPARE(win.list->tickedKeys(), (QList<qint64>{herd.ids[1], herd.ids[3]}));
     QTest::mouseClick(win.move, Qt::LeftButton);

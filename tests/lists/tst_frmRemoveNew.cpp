@@ -1,3 +1,4 @@
+#include "datetyping.h"
 #include "listdriving.h"
 #include "testsupport.h"
 
@@ -8,12 +9,12 @@
 #include "db/dates.h"
 #include "lists/frmRemoveNew.h"
 #include "widgets/checkedcattlelist.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,8 +55,8 @@ struct Window {
     QRadioButton* sold = w.findChild<QRadioButton*>(QStringLiteral("optSold"));
     QRadioButton* died = w.findChild<QRadioButton*>(QStringLiteral("optDied"));
     NumberBox* price = w.findChild<NumberBox*>(QStringLiteral("mebSold"));
-    QDateEdit* soldDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
-    QDateEdit* diedDate = w.findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
+    DatePicker* soldDate = w.findChild<DatePicker*>(QStringLiteral("DTPicker1"));
+    DatePicker* diedDate = w.findChild<DatePicker*>(QStringLiteral("DTPicker2"));
     QPushButton* apply = w.findChild<QPushButton*>(QStringLiteral("cmdApply"));
     Window()
     {
@@ -111,7 +112,42 @@ private slots:
     void soldDateLinesUpWithThePrice();
     void homeSummaryFollowsRemovalOnly();
     void navigationOpensTheWindow();
+    void typedDatesAreStoredAsTyped_data();
+    void typedDatesAreStoredAsTyped();
 };
+
+// A date typed as shown is stored as typed; anything else is refused before
+// the question, and nothing is written.
+void TestRemoveNew::typedDatesAreStoredAsTyped_data()
+{
+    DateTyping::addRows({"DTPicker1", "DTPicker2"});
+}
+
+void TestRemoveNew::typedDatesAreStoredAsTyped()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    Herd herd;
+    Window win;
+    const bool sold = box == "DTPicker1";
+    win.choose(QStringLiteral("North"));
+    if (!sold)
+        win.pick(win.died);
+    DateTyping::type(sold ? win.soldDate : win.diedDate, typed);
+    win.tick(0);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    const QString field = sold ? QStringLiteral("SoldDate") : QStringLiteral("DateDied");
+    if (expected.isValid()) {
+        QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
+        QCOMPARE(herd.count(field + " = ?", {expected.toString(Qt::ISODate)}), 1);
+        return;
+    }
+    QCOMPARE(texts(MessageService::takeShown()),
+             QStringList{QStringLiteral("Ranchly - Remove Cattle: ") +
+                         DateTyping::refusal(sold ? "sale date" : "date of death", typed)});
+    QCOMPARE(herd.count(field + " IS NOT NULL OR SoldCheckbox = 1 OR DiedCheckBox = 1"), 0);
+}
 
 void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
 {
@@ -121,7 +157,7 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
     QVERIFY(win.sold->isChecked());
     QCOMPARE(win.soldDate->date(), QDate(2026, 12, 13));
     QCOMPARE(win.diedDate->date(), QDate(2026, 12, 13));
-    QCOMPARE(win.soldDate->displayFormat(), QStringLiteral("MM/dd/yyyy"));
+    QCOMPARE(win.soldDate->text(), QStringLiteral("12/13/2026"));
     QVERIFY(win.soldDate->isVisible());
     // Both pickers start enabled; choosing an option first sets them.
     QVERIFY(win.price->isEnabled() && win.soldDate->isEnabled());

@@ -2,6 +2,7 @@
 #include "app/mdimain.h"
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "maintenance/core/databasefiles.h"
 #include "maintenance/frmRestore.h"
 #include "testsupport.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +169,11 @@ private slots:
         QTest::newRow("a missing file") << "missing";
         QTest::newRow("an Access 97 file") << "jet3";
         QTest::newRow("a cut-short legacy herd") << "legacyshort";
+        QTest::newRow("the names of a herd, other columns") << "columns";
+        QTest::newRow("a backup with a trigger of its own") << "trigger";
+        QTest::newRow("a backup with a table of its own") << "table";
+        QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("the herd locked by another program") << "locked";
     }
     void badFilesAreRefusedAndNothingChanges()
     {
@@ -232,12 +239,49 @@ private slots:
                     .arg(native(chosen)) +
                 Unchanged;
         } else if (kind == "legacyshort") {
+            // Refused before the user is asked to bring it in.
             chosen = fixture("legacy-truncated.mdb");
-            expected = ErrorText +
-                       QStringLiteral("\n\nThe file %1 cannot be brought in: the file is damaged "
+            expected = QStringLiteral("The file %1 cannot be brought in: the file is damaged "
                                       "or cut short (its table AnimalHeader says it holds 40 "
                                       "rows, but 0 can be read).")
                            .arg(native(chosen)) +
+                       Unchanged;
+        } else if (kind == "columns") {
+            QStringList make = {
+                QStringLiteral("PRAGMA application_id=%1").arg(Database::ApplicationId),
+                QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion)};
+            for (const QString& t : Schema::requiredTables())
+                make << QStringLiteral("CREATE TABLE %1 (x, y)").arg(t);
+            for (const QString& v : Schema::requiredViews())
+                make << QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS x").arg(v);
+            execOn(file, make);
+            expected = QStringLiteral("The file %1 does not hold a herd as Ranchly keeps one: its "
+                                      "table AnimalHeader is not made as this version makes it; "
+                                      "its table AnimalIDLookup is not made as this version makes "
+                                      "it; its table AnimalLookup is not made as this version "
+                                      "makes it; and more.")
+                           .arg(f) +
+                       Unchanged;
+        } else if (kind == "trigger" || kind == "table") {
+            QVERIFY(DatabaseFiles::backup(herd.databasePath(), file).ok);
+            execOn(file, {kind == "trigger" ? "CREATE TRIGGER wipe AFTER UPDATE ON AnimalHeader "
+                                              "BEGIN DELETE FROM EventTable; END"
+                                            : "CREATE TABLE Notes (Note TEXT)"});
+            expected = QStringLiteral("The file %1 does not hold a herd as Ranchly keeps one: it "
+                                      "holds the %2, which is no part of a herd.")
+                           .arg(f, kind == "trigger" ? "trigger wipe" : "table Notes") +
+                       Unchanged;
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+            expected = QStringLiteral("%1 is not a file but a pipe or a device, not a backup file.")
+                           .arg(f) +
+                       Unchanged;
+        } else if (kind == "locked") {
+            QVERIFY(DatabaseFiles::backup(herd.databasePath(), file).ok);
+            expected = ErrorText +
+                       QStringLiteral("\n\nThe herd %1 is in use by another program (database is "
+                                      "locked). Close that program, then try again.")
+                           .arg(native(herd.databasePath())) +
                        Unchanged;
         }
 
@@ -247,12 +291,17 @@ private slots:
         Program program;
         QSignalSpy herdChanged(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
         MessageService::queueAnswer(QMessageBox::Yes);
-        if (kind == "legacyshort")
-            MessageService::queueAnswer(QMessageBox::Yes); // bring the old herd in
+        std::unique_ptr<OtherProgramLock> other;
+        if (kind == "locked") {
+            Database::setBusyTimeout(100);
+            other = std::make_unique<OtherProgramLock>(herd.databasePath());
+        }
         program.restore(chosen);
+        other.reset();
+        Database::setBusyTimeout(5000);
 
         const auto shown = MessageService::takeShown();
-        QCOMPARE(shown.size(), kind == "legacyshort" ? 3 : 2);
+        QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].text, Overwrite);
         if (kind == "damaged") {
             QVERIFY2(shown.last().text.startsWith(expected), qPrintable(shown.last().text));

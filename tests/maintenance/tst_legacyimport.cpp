@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -237,8 +238,14 @@ private slots:
     void theQuickCheckLooksAtVersionAndTables()
     {
         QVERIFY(LegacyImport::checkFile(fixture("legacy-small.mdb")).ok);
-        // Its table list is whole; the missing rows show only when they are read.
-        QVERIFY(LegacyImport::checkFile(fixture("legacy-truncated.mdb")).ok);
+        // Its table list is whole; the check counts the rows, so it is refused
+        // before anyone is asked to bring it in.
+        const LegacyImport::Check cut = LegacyImport::checkFile(fixture("legacy-truncated.mdb"));
+        QVERIFY(!cut.ok);
+        QCOMPARE(cut.error, QStringLiteral("The file %1 cannot be brought in: the file is damaged "
+                                           "or cut short (its table AnimalHeader says it holds 40 "
+                                           "rows, but 0 can be read).")
+                                .arg(QDir::toNativeSeparators(fixture("legacy-truncated.mdb"))));
         QVERIFY(!LegacyImport::checkFile(fixture("jet3-sample.mdb")).ok);
         QVERIFY(LegacyImport::looksLikeAccessFile(fixture("jet3-sample.mdb")));
         QVERIFY(!LegacyImport::looksLikeAccessFile(fixture("README.md")));
@@ -282,7 +289,7 @@ private slots:
         QCOMPARE(refused, 2);
         QVERIFY(refusedErr.contains(QStringLiteral("says it holds 40 rows, but 0 can be read")));
         QVERIFY(!QFile::exists(database));
-        QCOMPARE(QDir(dir.path() + "/databases").entryList(QDir::Files), QStringList());
+        QVERIFY(!QFileInfo::exists(dir.path() + "/databases")); // no empty folder left
 
         auto [first, firstOut, firstErr] = run({fixture("legacy-small.mdb"), dir.path()});
         QCOMPARE(first, 0);
@@ -304,6 +311,76 @@ private slots:
                 .arg(QDir::toNativeSeparators(dir.path() + "/databases/" + kept[0]))));
         QCOMPARE(fileBytes(dir.path() + "/databases/" + kept[0]), firstBytes);
         QCOMPARE(QDir(dir.path() + "/databases").entryList(QDir::Files).size(), 2);
+
+        // What a killed run left beside the herd goes with the next run.
+        for (const char* left : {"Ranchly.mdb.new-1", "Ranchly.mdb.new-1-journal"}) {
+            QFile f(dir.path() + "/databases/" + left);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half a herd");
+        }
+        auto [third, thirdOut, thirdErr] = run({fixture("legacy-small.mdb"), dir.path()});
+        QCOMPARE(third, 0);
+        QCOMPARE(QDir(dir.path() + "/databases").entryList({"Ranchly.mdb.new-*"}, QDir::Files),
+                 QStringList());
+    }
+
+    // Never under a running Ranchly or another program's lock; a pipe is
+    // refused at once, never waited on.
+    void theToolKeepsOffAHerdInUse()
+    {
+        auto run = [](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral(RANCHLY_IMPORT_TOOL), args);
+            if (!p.waitForFinished(30000))
+                p.kill();
+            p.waitForFinished();
+            return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()));
+        };
+        TestHerd herd; // open here, as in a running Ranchly
+        herd.addPasture(QStringLiteral("North"));
+        const QString database = herd.databasePath();
+        const QByteArray before = fileBytes(database);
+        auto [open, openErr] = run({fixture("legacy-small.mdb"), herd.dataFolder()});
+        QCOMPARE(open, 3);
+        QCOMPARE(openErr, QStringLiteral("The herd %1 is open in Ranchly (process %2); nothing was "
+                                         "brought in. Close it there, then try again.\n")
+                              .arg(QDir::toNativeSeparators(database))
+                              .arg(QCoreApplication::applicationPid()));
+        QCOMPARE(fileBytes(database), before);
+
+        Database::close();
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(database);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            auto [locked, lockedErr] = run({fixture("legacy-small.mdb"), herd.dataFolder()});
+            QCOMPARE(locked, 3);
+            // After the progress of building the new herd, which is then thrown away.
+            QVERIFY2(lockedErr.endsWith(
+                         QStringLiteral("\nThe herd %1 is in use by another program (database is "
+                                        "locked). Close that program, then try again. Nothing was "
+                                        "replaced.\n")
+                             .arg(QDir::toNativeSeparators(database))),
+                     qPrintable(lockedErr));
+            QVERIFY(q.exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        QCOMPARE(fileBytes(database), before);
+        QCOMPARE(QDir(herd.dataFolder() + "/databases").entryList({"Ranchly.mdb.*"}, QDir::Files),
+                 QStringList());
+
+        const QString pipe = herd.dataFolder() + "/herd.mdb";
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        auto [piped, pipedErr] = run({pipe, herd.dataFolder()});
+        QCOMPARE(piped, 2);
+        QCOMPARE(pipedErr,
+                 QStringLiteral("The file %1 cannot be brought in: it is not a file but a "
+                                "pipe or a device.\n")
+                     .arg(QDir::toNativeSeparators(pipe)));
+        QVERIFY(Database::open(herd.dataFolder()).ok);
     }
 };
 

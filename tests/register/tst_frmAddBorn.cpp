@@ -1,3 +1,4 @@
+#include "datetyping.h"
 #include "testsupport.h"
 #include "widgets/limitedtext.h"
 
@@ -7,13 +8,13 @@
 #include "register/frmAddBorn.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -134,14 +135,14 @@ private slots:
                  QString("Clear Purchase Date"));
         QVERIFY(!w.get<QPushButton>("cmdClearBornDate")->isEnabled());
         QVERIFY(!w.get<QPushButton>("cmdClearPurchaseDate")->isEnabled());
-        QCOMPARE(w.get<QDateEdit>("dtpickborn")->date(), QDate(2024, 5, 20));
-        QCOMPARE(w.get<QDateEdit>("dtpPurchaseDate")->date(), QDate(2024, 5, 20));
+        QCOMPARE(w.get<DatePicker>("dtpickborn")->date(), QDate(2024, 5, 20));
+        QCOMPARE(w.get<DatePicker>("dtpPurchaseDate")->date(), QDate(2024, 5, 20));
 
         // Every label reaches its field with Alt and its letter.
         QTest::keyClick(w.form.get(), Qt::Key_G, Qt::AltModifier);
         QVERIFY(w.get<QLineEdit>("txtTag")->hasFocus());
         QTest::keyClick(w.form.get(), Qt::Key_R, Qt::AltModifier);
-        QVERIFY(w.get<QDateEdit>("dtpickborn")->hasFocus()); // the date box opens its picker
+        QVERIFY(w.get<DatePicker>("dtpickborn")->hasFocus()); // the date box opens its picker
         QTest::keyClick(w.form.get(), Qt::Key_B, Qt::AltModifier);
         QVERIFY(w.get<QComboBox>("dcBreed")->hasFocus());
     }
@@ -265,7 +266,7 @@ private slots:
         Window w;
         w.chooseAll();
         auto* box = w.get<QLineEdit>("txtBornDate");
-        auto* picker = w.get<QDateEdit>("dtpickborn");
+        auto* picker = w.get<DatePicker>("dtpickborn");
         auto* clr = w.get<QPushButton>("cmdClearBornDate");
 
         // Opened and saved untouched: today.
@@ -293,7 +294,7 @@ private slots:
         QCOMPARE(picker->date(), QDate(2024, 2, 1));
         auto* purchase = w.get<QLineEdit>("txtPurchaseDate");
         purchase->setFocus();
-        w.get<QDateEdit>("dtpPurchaseDate")->setDate(QDate(2024, 3, 9));
+        w.get<DatePicker>("dtpPurchaseDate")->setDate(QDate(2024, 3, 9));
         w.save();
         MessageService::takeShown();
         QCOMPARE(w.newest("DOB").toString(), QString("2024-02-01"));
@@ -303,6 +304,37 @@ private slots:
         purchase->setFocus();
         QTest::mouseClick(w.get<QPushButton>("cmdClearPurchaseDate"), Qt::LeftButton);
         QVERIFY(w.get<QPlainTextEdit>("txtDescription")->hasFocus());
+    }
+
+    // A date typed as it is shown is stored as typed; anything else is
+    // refused with a message and no animal is stored.
+    void typedDatesAreStoredAsTyped_data()
+    {
+        DateTyping::addRows({"dtpickborn", "dtpPurchaseDate"});
+    }
+    void typedDatesAreStoredAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        Window w;
+        w.chooseAll();
+        const bool born = box == "dtpickborn";
+        w.get<QLineEdit>(born ? "txtBornDate" : "txtPurchaseDate")->setFocus();
+        auto* picker = w.get<DatePicker>(qPrintable(box));
+        DateTyping::type(picker, typed);
+        const qint64 before = w.animals();
+        w.save();
+        const QString caption = born ? "Date of Birth" : "Purchase Date";
+        if (expected.isValid()) {
+            expectShown("Saved Animal", "Animal Saved");
+            QCOMPARE(w.newest(born ? "DOB" : "DateAcquired").toString(),
+                     expected.toString(Qt::ISODate));
+        } else {
+            expectShown(DateTyping::refusal(caption, typed), "Ranchly - " + caption);
+            QCOMPARE(w.animals(), before);
+            QVERIFY(picker->hasFocus());
+        }
     }
 
     void parentsChosenCancelledAndForgotten()
@@ -365,8 +397,8 @@ private slots:
             QVERIFY2(w.get<QLineEdit>(name)->isVisible(), name);
         }
         QVERIFY(w.get<QPlainTextEdit>("txtDescription")->toPlainText().isEmpty());
-        QVERIFY(!w.get<QDateEdit>("dtpickborn")->isVisible());
-        QVERIFY(!w.get<QDateEdit>("dtpPurchaseDate")->isVisible());
+        QVERIFY(!w.get<DatePicker>("dtpickborn")->isVisible());
+        QVERIFY(!w.get<DatePicker>("dtpPurchaseDate")->isVisible());
     }
 
     void enterChainAndFocusColours()
@@ -388,9 +420,9 @@ private slots:
         key("txtUser1", "txtUser2");
         key("txtUser2", "dcBreed");
         key("txtPurPrice", "dtpPurchaseDate");
-        QVERIFY(w.get<QDateEdit>("dtpPurchaseDate")->isVisible());
+        QVERIFY(w.get<DatePicker>("dtpPurchaseDate")->isVisible());
         w.get<QLineEdit>("txtBornDate")->setFocus();
-        QTest::keyClick(w.get<QDateEdit>("dtpickborn"), Qt::Key_Return);
+        QTest::keyClick(w.get<DatePicker>("dtpickborn"), Qt::Key_Return);
         QVERIFY(w.get<QLineEdit>("txtColor")->hasFocus());
         // Enter in Description is a new line.
         key("txtDescription", "txtDescription");

@@ -63,10 +63,10 @@ private slots:
         for (int c = 0; c < list->model()->columnCount(); ++c)
             headings << list->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headings, QStringList({"Tag", "Id", "Description", "DOB", "Sold", "Died"}));
-        // The statement orders by tag as text.
-        QCOMPARE(tags(list), QStringList({"10", "9"}));
-        QCOMPARE(list->text(0, Id), QString::number(h.active10));
-        QCOMPARE(list->text(0, Description), QString("Big bull"));
+        // By tag in the lists' one order: digits as numbers, as a heading click sorts.
+        QCOMPARE(tags(list), QStringList({"9", "10"}));
+        QCOMPARE(list->text(1, Id), QString::number(h.active10));
+        QCOMPARE(list->text(1, Description), QString("Big bull"));
     }
 
     void allSiresShowSoldAndDead()
@@ -76,11 +76,11 @@ private slots:
         picker.show();
         auto* list = picker.findChild<CheckedCattleList*>("lvSire");
         clickOption(picker.findChild<QRadioButton*>("optAll"));
-        QCOMPARE(tags(list), QStringList({"10", "7", "8", "9"}));
-        QCOMPARE(list->text(1, Sold), QString("04/05/2023"));
-        QCOMPARE(list->text(1, Died), QString());
-        QCOMPARE(list->text(2, Died), QString("11/30/2022"));
-        QCOMPARE(list->text(2, DOB), QString("03/01/2015"));
+        QCOMPARE(tags(list), QStringList({"7", "8", "9", "10"}));
+        QCOMPARE(list->text(0, Sold), QString("04/05/2023"));
+        QCOMPARE(list->text(0, Died), QString());
+        QCOMPARE(list->text(1, Died), QString("11/30/2022"));
+        QCOMPARE(list->text(1, DOB), QString("03/01/2015"));
 
         // Heading clicks: Tag descending, then ascending, then DOB descending.
         list->clickHeading(Tag);
@@ -102,7 +102,8 @@ private slots:
         frmAddSire picker;
         picker.show();
         auto* list = picker.findChild<CheckedCattleList*>("lvSire");
-        list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(list->text(1, 0), QString("10"));
+        list->model()->setData(list->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         const ParentChoice& sire = AppContext::instance().chosenSire;

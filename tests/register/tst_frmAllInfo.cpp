@@ -1,3 +1,4 @@
+#include "datetyping.h"
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
@@ -5,12 +6,12 @@
 #include "testsupport.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,10 +71,10 @@ struct Detail {
         QTest::mouseClick(b, Qt::LeftButton, {}, at);
     }
     // Gives a date box the focus, as a click does: its picker opens.
-    QDateEdit* openPicker(const char* box, const char* picker)
+    DatePicker* openPicker(const char* box, const char* picker)
     {
         get<QLineEdit>(box)->setFocus(Qt::MouseFocusReason);
-        QDateEdit* p = get<QDateEdit>(picker);
+        DatePicker* p = get<DatePicker>(picker);
         if (!p->isVisible())
             qFatal("picker %s did not open", picker);
         return p;
@@ -252,7 +253,7 @@ private slots:
         Detail d(id);
         d.click("cmdEdit");
         if (action != "none") {
-            QDateEdit* p = d.openPicker("txtDOB", "dtpDOB");
+            DatePicker* p = d.openPicker("txtDOB", "dtpDOB");
             QCOMPARE(p->date(), QDate(2021, 1, 2)); // opens on the box's date
             if (action == "pick")
                 p->setDate(QDate(2022, 9, 30));
@@ -265,6 +266,52 @@ private slots:
         d.click("cmdSave");
         QCOMPARE(field(id, "DOB").toString(), stored);
         QCOMPARE(field(id, "DOB").isNull(), stored.isEmpty());
+    }
+
+    // Every date box of the window: a date typed as shown is stored as typed;
+    // anything else is refused, nothing is written and the window stays.
+    void typedDatesAreStoredAsTyped_data()
+    {
+        DateTyping::addRows({"DOB", "DateAcquired", "WeaningDate", "SoldDate", "DateDied"});
+    }
+    void typedDatesAreStoredAsTyped()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        const struct {
+            const char* field;
+            const char* box;
+            const char* picker;
+            const char* caption;
+            int status;
+        } boxes[] = {{"DOB", "txtDOB", "dtpDOB", "Date of Birth", 0},
+                     {"DateAcquired", "txtPurchaseDate", "dtPurchaseDate", "Purchase Date", 0},
+                     {"WeaningDate", "txtWeaningDate", "dtpWeaningDate", "Weaning Date", 0},
+                     {"SoldDate", "txtSoldDate", "dtSoldDate", "Sell Date", 1},
+                     {"DateDied", "txtDateDied", "dtDateDied", "Date Died", 2}};
+        const auto* b = std::find_if(std::begin(boxes), std::end(boxes),
+                                     [&](const auto& x) { return box == x.field; });
+        QVERIFY(b != std::end(boxes));
+        const qint64 id = animal("7", 1, b->status);
+        exec(QStringLiteral("UPDATE AnimalHeader SET %1 = '2020-01-02' WHERE AnimalId = ?")
+                 .arg(b->field),
+             {id});
+        Detail d(id);
+        d.click("cmdEdit");
+        DateTyping::type(d.openPicker(b->box, b->picker), typed);
+        d.click("cmdSave");
+        const auto shown = MessageService::takeShown();
+        if (expected.isValid()) {
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(field(id, b->field).toString(), expected.toString(Qt::ISODate));
+            return;
+        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, DateTyping::refusal(b->caption, typed));
+        QCOMPARE(shown[0].title, QStringLiteral("Ranchly - Cattle Detail"));
+        QCOMPARE(field(id, b->field).toString(), QStringLiteral("2020-01-02"));
+        QVERIFY(d.w->isVisible());
     }
 
     void typeChangedOrUntouched()
@@ -306,7 +353,7 @@ private slots:
         d.click("optDied");
         QVERIFY(d.get<QRadioButton>("optDied")->isChecked());
         QVERIFY(!d.get<QWidget>("txtSoldPrice")->isEnabled());
-        QDateEdit* p = d.openPicker("txtDateDied", "dtDateDied");
+        DatePicker* p = d.openPicker("txtDateDied", "dtDateDied");
         QCOMPARE(p->date(), QDate(2025, 4, 10)); // empty box: today
         p->setDate(QDate(2024, 6, 1));
         d.click("cmdSave");
@@ -472,8 +519,8 @@ private slots:
         tag->setFocus();
         QCOMPARE(tag->palette().color(QPalette::Base), QColor(128, 255, 255));
         QTest::keyClick(tag, Qt::Key_Return);
-        QVERIFY(d.get<QDateEdit>("dtpDOB")->isVisible());
-        QVERIFY(d.get<QDateEdit>("dtpDOB")->hasFocus());
+        QVERIFY(d.get<DatePicker>("dtpDOB")->isVisible());
+        QVERIFY(d.get<DatePicker>("dtpDOB")->hasFocus());
         const QList<QPair<const char*, const char*>> moves = {
             {"txtBW", "txtGrade"}, {"txtGrade", "txtPP"}, {"txtPP", "txtColor"}};
         for (const auto& [from, to] : moves) {
@@ -504,7 +551,7 @@ private slots:
             QVERIFY2(d.get<QPushButton>(clr)->isEnabled(), clr);
             d.click(clr);
             QVERIFY2(d.get<QWidget>(next)->hasFocus(), clr);
-            QVERIFY2(!d.get<QDateEdit>(picker)->isVisible(), clr);
+            QVERIFY2(!d.get<DatePicker>(picker)->isVisible(), clr);
             QVERIFY2(d.get<QLineEdit>(box)->text().isEmpty(), clr);
             QVERIFY2(!d.get<QPushButton>(clr)->isEnabled(), clr);
         }

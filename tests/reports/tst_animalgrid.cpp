@@ -56,7 +56,7 @@ std::shared_ptr<Rows> read(Status status)
 {
     auto rows = std::make_shared<Rows>();
     QString error;
-    if (!load(Database::currentPath(), status, rows.get(), &error))
+    if (!load(Database::openReader(), status, rows.get(), &error))
         qFatal("grid read failed: %s", qPrintable(error));
     return rows;
 }
@@ -195,9 +195,10 @@ void TestAnimalGrid::headingSortOrdersAndKeepsTheFilter()
     AnimalGridModel model;
     model.setRows(read(Status::Active));
     model.sortBy(Tag, Qt::AscendingOrder);
-    QCOMPARE(tags(model), (QStringList{"120", "12A", "50%", "a_b", "O'Brien", "x*y"}));
+    // The lists' one order of text: digits as numbers, case left aside.
+    QCOMPARE(tags(model), (QStringList{"12A", "50%", "120", "a_b", "O'Brien", "x*y"}));
     model.sortBy(Tag, Qt::DescendingOrder);
-    QCOMPARE(tags(model), (QStringList{"x*y", "O'Brien", "a_b", "50%", "12A", "120"}));
+    QCOMPARE(tags(model), (QStringList{"x*y", "O'Brien", "a_b", "120", "50%", "12A"}));
     // Dates by date, the empty ones first.
     model.sortBy(Dob, Qt::AscendingOrder);
     QCOMPARE(tags(model).mid(3), (QStringList{"a_b", "12A", "120"}));
@@ -207,7 +208,7 @@ void TestAnimalGrid::headingSortOrdersAndKeepsTheFilter()
     // A filter stays applied through a sort.
     model.setFilterTexts(filters({{Location, "north"}}));
     model.sortBy(Tag, Qt::AscendingOrder);
-    QCOMPARE(tags(model), (QStringList{"120", "12A", "a_b", "x*y"}));
+    QCOMPARE(tags(model), (QStringList{"12A", "120", "a_b", "x*y"}));
     QCOMPARE(model.filterTexts()[Location], QStringLiteral("north"));
     // Back to the order of reading.
     model.setFilterTexts({});
@@ -278,7 +279,7 @@ void TestAnimalGrid::exportFilesReadBack()
              qPrintable(error));
 
     QList<QStringList> expected = {{"Tag", "Description", "Location", "ID"}};
-    for (const QString tag : {"120", "12A", "50%", "a_b", "O'Brien", "x*y"}) {
+    for (const QString tag : {"12A", "50%", "120", "a_b", "O'Brien", "x*y"}) {
         const quint32 r = [&] {
             for (const quint32 x : model.shownRows())
                 if (model.rows()->cell(x, Tag) == tag)
@@ -306,7 +307,7 @@ void TestAnimalGrid::exportFilesReadBack()
     for (const QJsonValue& line : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
         csv << line.toVariant().toStringList();
     QList<QStringList> guarded = expected;
-    guarded[3][1] = "'=SUM(A1:A2)"; // the 50% row
+    guarded[2][1] = "'=SUM(A1:A2)"; // the 50% row
     QCOMPARE(csv, guarded);
     QVERIFY(fileBytes(csvPath).startsWith("Tag,Description,Location,ID\r\n"));
 

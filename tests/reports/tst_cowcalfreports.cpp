@@ -46,13 +46,14 @@ QString show(const Line& l)
     }
 }
 
-QStringList run(TestHerd& herd, const QString& file)
+// The report read from the herd in use (the TestHerd keeps it open).
+QStringList run(TestHerd& /*herd*/, const QString& file)
 {
     const Report::Loaded loaded =
         Report::load(QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/") + file);
     if (!loaded.ok)
         return {loaded.error};
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Parameters params;
     QString error;
     if (!Report::readParameters(c.db(), &params, &error))

@@ -8,6 +8,7 @@
 #include "reports/filterheader.h"
 #include "reports/frmanimaldetailselect.h"
 #include "reports/grouparea.h"
+#include "widgets/filedialogservice.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace AnimalGrid;
 
@@ -117,7 +119,36 @@ private slots:
     void doubleClickWritesTheAnimalAndAsksForItsReport();
     void exportWritesBesideTheDatabasesFolder();
     void printGridOpensAMaximisedPreview();
+    void closeAndEscapeLeaveTheWindow();
 };
+
+// The window is modal over the home screen: a way out that does nothing
+// leaves the program stuck.
+void TestFrmAnimalDetailSelect::closeAndEscapeLeaveTheWindow()
+{
+    Fixture f;
+    for (const char* way : {"Close", "Escape", "Alt+C"}) {
+        frmanimaldetailselect w;
+        bool done = false;
+        QTimer::singleShot(0, &w, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isReading(), 20000);
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (qstrcmp(way, "Close") == 0)
+                w.findChild<QPushButton*>("cmdClose")->click();
+            else if (qstrcmp(way, "Escape") == 0)
+                QTest::keyClick(&w, Qt::Key_Escape);
+            else
+                QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+            done = true;
+            // A window that stayed is let go, so the failure shows and the test ends.
+            QTimer::singleShot(2000, &w, [&w] { w.done(QDialog::Accepted); });
+        });
+        const int result = w.exec();
+        QVERIFY2(done, way);
+        QVERIFY2(!w.isVisible(), way);
+        QVERIFY2(result == QDialog::Rejected, way);
+    }
+}
 
 void TestFrmAnimalDetailSelect::opensOnActiveAndSwitchesStatus()
 {
@@ -293,10 +324,23 @@ void TestFrmAnimalDetailSelect::exportWritesBesideTheDatabasesFolder()
     QCOMPARE(w.findChild<QLabel*>("lblExport")->text(),
              QStringLiteral("Export data to %1").arg(QDir::toNativeSeparators(folder)));
 
+    // The save dialog offers the user folder and the usual name; Cancel writes nothing.
+    FileDialogService::queueFileName(QString());
+    w.findChild<QPushButton*>("Command3")->click();
+    auto asked = FileDialogService::takeAsked();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].save);
+    QCOMPARE(asked[0].caption, QStringLiteral("Export to CSV"));
+    QCOMPARE(asked[0].folder, folder + "/Ranchly.csv");
+    QCOMPARE(asked[0].filter, QStringLiteral("Comma-separated values (*.csv)"));
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QVERIFY(!QFileInfo::exists(folder + "/Ranchly.csv"));
+
     // Only selected rows with none selected: the heading line alone.
     w.findChild<QCheckBox*>("Check1")->click();
+    FileDialogService::queueFileName(folder + "/Ranchly.csv");
     w.findChild<QPushButton*>("Command3")->click();
-    QCOMPARE(fileBytes(folder + "/Ranchly.txt"),
+    QCOMPARE(fileBytes(folder + "/Ranchly.csv"),
              QByteArray("Location,Type,Tag,Breed,Description,ID,Color,DOB,User1,User2,SireId,"
                         "DamId\r\n"));
     auto shown = MessageService::takeShown();
@@ -312,15 +356,20 @@ void TestFrmAnimalDetailSelect::exportWritesBesideTheDatabasesFolder()
         QTest::mouseClick(selectors, Qt::LeftButton, {},
                           QPoint(5, w.grid()->visualRect(rowOfTag(w, tag)).center().y()));
     QCOMPARE(w.grid()->selectedRows().size(), size_t(2));
+    // A name without an extension gets ".csv"; the export before stays.
+    FileDialogService::queueFileName(folder + "/two rows");
     w.findChild<QPushButton*>("Command3")->click();
-    const QList<QByteArray> lines = fileBytes(folder + "/Ranchly.txt").split('\n');
+    QVERIFY(QFileInfo::exists(folder + "/Ranchly.csv"));
+    const QList<QByteArray> lines = fileBytes(folder + "/two rows.csv").split('\n');
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[1].contains(",a1,"));
     QVERIFY(lines[2].contains(",O'Neil,"));
 
     // HTML of every row shown.
     w.findChild<QCheckBox*>("Check1")->click();
+    FileDialogService::queueFileName(folder + "/Ranchly.html");
     w.findChild<QPushButton*>("Command2")->click();
+    QCOMPARE(FileDialogService::takeAsked().last().folder, folder + "/Ranchly.html");
     const QByteArray html = fileBytes(folder + "/Ranchly.html");
     QCOMPARE(html.count("<tr>"), 5);
     QVERIFY(html.contains("<td>O&#39;Neil</td>"));

@@ -1,15 +1,16 @@
 // The report parameters dialog: what each selector shows, the date check,
 // the writes to the parameter tables and the run that follows.
+#include "datetyping.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
 #include "reports/frmdate.h"
 #include "reports/reportpreview.h"
 #include "testsupport.h"
+#include "widgets/datepicker.h"
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@ private slots:
     void secondViewSeesSecondRange();
     void animalChoice();
     void cancelResetsSelector();
+    void typedDates_data();
+    void typedDates();
 
 private:
     std::unique_ptr<TestHerd> m_herd;
@@ -50,6 +53,41 @@ void tst_frmdate::init()
 void tst_frmdate::cleanup()
 {
     m_herd.reset();
+}
+
+// A date typed as shown goes to the report as typed; anything else is refused
+// and no report runs.
+void tst_frmdate::typedDates_data()
+{
+    DateTyping::addRows({"dtpDateFrom", "dtpDateTo"});
+}
+
+void tst_frmdate::typedDates()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    const bool from = box == "dtpDateFrom";
+    AppContext::instance().reportSelector = 7; // Event by Type: no order check
+    frmdate dlg;
+    dlg.show();
+    DateTyping::type(from ? dlg.dtpDateFrom : dlg.dtpDateTo, typed);
+    QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
+    const auto shown = MessageService::takeShown();
+    if (!expected.isValid()) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, DateTyping::refusal(from ? "Date From" : "Date To", typed));
+        QCOMPARE(shown[0].title, QStringLiteral("Date Not Correct"));
+        QVERIFY(m_runs.isEmpty());
+        return;
+    }
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(m_runs, QStringList{"Event by Type"});
+    QCOMPARE(m_herd
+                 ->scalar(from ? "SELECT datefrom FROM DateRangeReports"
+                               : "SELECT dateto FROM DateRangeReports")
+                 .toString(),
+             expected.toString(Qt::ISODate));
 }
 
 void tst_frmdate::selectorsShowTheirFields_data()

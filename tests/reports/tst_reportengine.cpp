@@ -214,7 +214,7 @@ void tst_reportengine::csvSection()
                         {"heading": "Born", "field": "DOB", "format": "date"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Parameters params;
     Report::Data data(loaded.definition, c.db(), params);
     QBuffer out;
@@ -250,7 +250,7 @@ void tst_reportengine::pagesRepeatHeadingsAndKeepTotals()
             "grandTotal": true, "totalLabel": "{count} animals"}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Data data(loaded.definition, c.db(), Report::Parameters());
     Report::Pages pages(data, 12, 6);
     QVERIFY(pages.layOutAll());
@@ -307,7 +307,7 @@ void tst_reportengine::pagesComeBackWithoutRunningAgain()
             "totalLabel": "{count} animals"}]})",
         QStringLiteral("T.rpt"));
     QVERIFY2(loaded.ok, qPrintable(loaded.error));
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     Report::Data data(loaded.definition, c.db(), Report::Parameters());
     Report::Pages pages(data, 20, 6);
     QVector<Line> first;
@@ -363,7 +363,7 @@ void tst_reportengine::providerAndQueryFailure()
         R"({"title": "T", "sections": [{"provider": "nothing", "columns": [{"field": "Tag"}]}]})",
         QStringLiteral("T.rpt"));
     QVERIFY(unknown.ok);
-    Report::Connection c(herd.databasePath());
+    Report::Connection c;
     {
         Report::Data data(unknown.definition, c.db(), Report::Parameters());
         Report::Pages pages(data, 40, 10);

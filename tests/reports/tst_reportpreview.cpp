@@ -14,11 +14,14 @@
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -137,9 +140,37 @@ void tst_reportpreview::pagesPdfAndCsv()
         pages = p->pageCount();
         QCOMPARE(p->findChild<QLabel*>(QStringLiteral("lblPage"))->text(),
                  QStringLiteral("Page 1 of %1").arg(pages));
+        // The outline lists each location with its page; a click or a find goes there.
+        auto* outline = p->findChild<QListView*>(QStringLiteral("lstOutline"));
+        QVERIFY(outline->isVisible());
+        QAbstractItemModelTester tester(outline->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList entries;
+        for (int r = 0; r < outline->model()->rowCount(); ++r)
+            entries << outline->model()->index(r, 0).data().toString().trimmed();
+        QCOMPARE(entries, (QStringList{QStringLiteral("North"), QStringLiteral("South")}));
+        const QModelIndex south = outline->model()->index(1, 0);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                          outline->visualRect(south).center());
+        QCOMPARE(p->pageText(), QStringLiteral("Page 3 of %1").arg(pages));
+        auto* find = p->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+        QTest::keyClicks(find, QStringLiteral("nor"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
+        find->clear();
+        QTest::keyClicks(find, QStringLiteral("T149"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(MessageService::takeShown().value(0).text,
+                 QStringLiteral("Nothing in the outline of this report holds \"T149\"."));
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
         QCOMPARE(p->pageText(), QStringLiteral("Page 2 of %1").arg(pages));
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdLast")), Qt::LeftButton);
+        QCOMPARE(p->pageText(), QStringLiteral("Page %1 of %1").arg(pages));
+        // Home and End go to the first and the last page, as the buttons do.
+        QTest::keyClick(p, Qt::Key_Home);
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
+        QTest::keyClick(p, Qt::Key_End);
         QCOMPARE(p->pageText(), QStringLiteral("Page %1 of %1").arg(pages));
         QVERIFY(!p->findChild<QPushButton*>(QStringLiteral("cmdNext"))->isEnabled());
         p->setZoom(1.5);

@@ -83,7 +83,8 @@ struct Output {
 };
 
 // The report's CSV files and its printed pages, as the preview makes them.
-Output render(const QString& reportFile, const QString& dbPath, const QString& scratch)
+// Reads the herd in use (the test herd) through its own reader connection.
+Output render(const QString& reportFile, const QString& scratch)
 {
     Output out;
     const Report::Loaded loaded = Report::load(reportFile);
@@ -92,7 +93,7 @@ Output render(const QString& reportFile, const QString& dbPath, const QString& s
         return out;
     }
     const Report::Definition& def = loaded.definition;
-    Report::Connection connection(dbPath);
+    Report::Connection connection;
     Report::Parameters params;
     if (!Report::readParameters(connection.db(), &params, &out.error))
         return out;
@@ -184,8 +185,7 @@ void tst_reportreferences::references()
     QFETCH(QString, file);
     Clock::setToday(ReferenceHerd::Today);
     QTemporaryDir scratch;
-    const Output out =
-        render(QDir(ReportsDir).filePath(file), m_herd->databasePath(), scratch.path());
+    const Output out = render(QDir(ReportsDir).filePath(file), scratch.path());
     QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
 
     const QDir dir(QDir(ReferencesDir).filePath(QFileInfo(file).completeBaseName()));
@@ -248,11 +248,11 @@ qint64 hundredths(QString text)
     return negative ? -v : v;
 }
 
-// Every printed line of a report on the reference herd.
-QVector<Line> printedLines(const QString& file, const QString& dbPath)
+// Every printed line of a report on the reference herd (the herd in use).
+QVector<Line> printedLines(const QString& file)
 {
     const Report::Loaded loaded = Report::load(QDir(ReportsDir).filePath(file));
-    Report::Connection connection(dbPath);
+    Report::Connection connection;
     Report::Parameters params;
     QString error;
     Report::readParameters(connection.db(), &params, &error);
@@ -281,7 +281,7 @@ void tst_reportreferences::printedTotalsAddUp()
          QDir(ReportsDir).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
         const Report::Definition def = Report::load(QDir(ReportsDir).filePath(file)).definition;
         QVector<QVector<qint64>> sums; // per group level (last: the section), per column
-        for (const Line& l : printedLines(file, m_herd->databasePath())) {
+        for (const Line& l : printedLines(file)) {
             const Report::Section& s = def.sections[l.section];
             const int levels = int(s.groups.size());
             switch (l.kind) {
@@ -330,7 +330,7 @@ void tst_reportreferences::summariesAgreeWithTheirDetail()
         QHash<QString, QString> out; // "section|line" -> its last figure
         const Report::Definition def = Report::load(QDir(ReportsDir).filePath(file)).definition;
         QHash<QString, qint64> byEvent;
-        for (const Line& l : printedLines(file, m_herd->databasePath())) {
+        for (const Line& l : printedLines(file)) {
             const QString section = def.sections[l.section].title;
             if (l.kind == Line::Detail)
                 out.insert(section + QLatin1Char('|') + l.cells.first(), l.cells.last());
@@ -346,8 +346,7 @@ void tst_reportreferences::summariesAgreeWithTheirDetail()
         return out;
     };
     const QHash<QString, QString> financial = figures(QStringLiteral("Financial.rpt"));
-    QCOMPARE(hundredths(financial["Summary|Sales"]),
-             hundredths(financial["Sales|3 animals sold"]));
+    QCOMPARE(hundredths(financial["Summary|Sales"]), hundredths(financial["Sales|3 animals sold"]));
     QCOMPARE(hundredths(financial["Summary|Purchases"]),
              -hundredths(financial["Purchases|2 animals bought"]));
     QCOMPARE(hundredths(financial["Summary|Event costs"]),
@@ -355,7 +354,7 @@ void tst_reportreferences::summariesAgreeWithTheirDetail()
     const QHash<QString, QString> events = figures(QStringLiteral("Events.rpt"));
     // The Events section's subtotal of each type: "6 Vaccinate events", "1 Pregnancy check event".
     for (const QString& t : {QStringLiteral("Vaccinate"), QStringLiteral("Worming"),
-                            QStringLiteral("Pregnancy check")}) {
+                             QStringLiteral("Pregnancy check")}) {
         const QRegularExpression footer(QStringLiteral("^Events\\|\\d+ %1 events?$").arg(t));
         QString detail;
         for (auto it = events.begin(); it != events.end(); ++it)

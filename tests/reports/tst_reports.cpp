@@ -56,6 +56,7 @@ private slots:
     void reports();
     void animalDetail();
     void exportData();
+    void calfHistoryListsCalvesBornHere();
 
 private:
     QStringList run(const QString& file);
@@ -157,7 +158,7 @@ QStringList tst_reports::run(const QString& file)
         Report::load(QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/") + file);
     if (!loaded.ok)
         return {loaded.error};
-    Report::Connection c(m_herd->databasePath());
+    Report::Connection c;
     Report::Parameters params;
     QString error;
     if (!Report::readParameters(c.db(), &params, &error))
@@ -325,6 +326,25 @@ void tst_reports::reports()
     if (got != expected)
         qWarning().noquote() << got.join(QLatin1Char('\n'));
     QCOMPARE(got, expected);
+}
+
+// Cattle bought in with a birth date inside the range are not the ranch's
+// calves (the calving-season report counts the same way).
+void tst_reports::calfHistoryListsCalvesBornHere()
+{
+    TestHerd& h = *m_herd;
+    const qint64 angus = h.scalar(QStringLiteral("SELECT MIN(BreedId) FROM Breed")).toLongLong();
+    const qint64 north =
+        h.scalar(QStringLiteral("SELECT MIN(PastureId) FROM Pasture")).toLongLong();
+    for (int type : {6, 7, 4, 5}) { // Feeder, Stocker, Steer, and a heifer calf bought young
+        const qint64 id = h.addAnimal(QStringLiteral("P%1").arg(type), type, angus, north);
+        setField(id, QStringLiteral("DOB"), QStringLiteral("2026-02-10"));
+        setField(id, QStringLiteral("DateAcquired"), QStringLiteral("2026-03-01"));
+    }
+    QCOMPARE(
+        run(QStringLiteral("calfhist.rpt")),
+        (QStringList{"K1|Bull|01/01/2026|70|B1|C1|05/31/2026|300|1.53",
+                     "K2|Heifer|03/31/2026|60||C2|||", "TOTAL 2 calves; averages 65|300|1.53"}));
 }
 
 void tst_reports::animalDetail()

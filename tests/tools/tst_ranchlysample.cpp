@@ -81,6 +81,106 @@ private slots:
         QVERIFY(!QFile::exists(QDir::current().filePath("databases")));
     }
 
+    // A run stopped midway (killed, or a full disk) leaves the herd under its
+    // name as it was, or no herd at all: never a half-written one. The next
+    // run removes what it left.
+    void aKilledRunLeavesTheHerdAsItWas_data()
+    {
+        QTest::addColumn<bool>("herdThere");
+        QTest::newRow("new herd") << false;
+        QTest::newRow("--replace") << true;
+    }
+    void aKilledRunLeavesTheHerdAsItWas()
+    {
+        QFETCH(bool, herdThere);
+        QTemporaryDir dir;
+        const QString path = Database::pathFor(dir.path());
+        QByteArray before;
+        if (herdThere) {
+            QCOMPARE(run({dir.path(), "7", "0"}).exitCode, 0);
+            before = fileBytes(path);
+        }
+        QProcess p;
+        p.start(QStringLiteral(RANCHLY_SAMPLE_TOOL),
+                {"--replace", dir.path(), "400000", "4000000"});
+        QVERIFY(p.waitForStarted());
+        // Killed while it writes: its file of its own has begun to grow.
+        const QDir databases(dir.filePath("databases"));
+        QTRY_VERIFY_WITH_TIMEOUT(!databases.entryList({"Ranchly.mdb.sample-*"}).isEmpty(), 60000);
+        QTest::qWait(300);
+        p.kill();
+        p.waitForFinished();
+        if (herdThere)
+            QCOMPARE(fileBytes(path), before);
+        else
+            QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!databases.entryList({"Ranchly.mdb.sample-*"}).isEmpty());
+
+        // The next run writes a whole herd and takes the leftovers away.
+        const Run again = run({"--replace", dir.path(), "9", "0"});
+        QCOMPARE(again.errors, QString());
+        QCOMPARE(again.exitCode, 0);
+        QCOMPARE(animalsIn(path), 9);
+        QCOMPARE(databases.entryList({"Ranchly.mdb.*"}), QStringList{});
+    }
+
+    // A working cow-calf herd at any time of the year: about a fifth sold,
+    // about one in twenty dead, calves on the ground (unweaned, active) and
+    // the calves of the current season born within the last months.
+    void looksLikeAWorkingHerd_data()
+    {
+        QTest::addColumn<QString>("today");
+        for (const char* day :
+             {"2026-01-15", "2026-04-10", "2026-06-30", "2026-09-20", "2026-10-20", "2026-12-14"})
+            QTest::newRow(day) << QString::fromLatin1(day);
+    }
+    void looksLikeAWorkingHerd()
+    {
+        QFETCH(QString, today);
+        QTemporaryDir dir;
+        const Run r = run({"--today=" + today, dir.path(), "4000", "0"});
+        QCOMPARE(r.errors, QString());
+        QCOMPARE(r.exitCode, 0);
+        const QDate day = QDate::fromString(today, Qt::ISODate);
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shares");
+        db.setDatabaseName(Database::pathFor(dir.path()));
+        QVERIFY(db.open());
+        auto share = [&db](const QString& where) {
+            QSqlQuery q(db);
+            q.exec("SELECT 100.0 * SUM(" + where + ") / COUNT(*) FROM AnimalHeader");
+            return q.next() ? q.value(0).toDouble() : -1.0;
+        };
+        const double sold = share("SoldCheckbox = 1");
+        const double dead = share("DiedCheckBox = 1");
+        const double calves =
+            share("SoldCheckbox = 0 AND DiedCheckBox = 0 AND TypeCode IN (5, 8, 9) AND "
+                  "WeaningDate IS NULL");
+        QSqlQuery q(db);
+        q.exec("SELECT MAX(DOB) FROM AnimalHeader WHERE TypeCode IN (5, 8, 9) "
+               "AND DateAcquired IS NULL");
+        const QDate latest =
+            q.next() ? QDate::fromString(q.value(0).toString(), Qt::ISODate) : QDate();
+        // Nothing happens after the day it is written for.
+        q.prepare("SELECT COUNT(*) FROM AnimalHeader WHERE DOB > ? OR SoldDate > ? OR "
+                  "DateDied > ? OR DateAcquired > ? OR WeaningDate > ?");
+        for (int i = 0; i < 5; ++i)
+            q.addBindValue(today);
+        const int future = q.exec() && q.next() ? q.value(0).toInt() : -1;
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("shares");
+        const QString shares = QStringLiteral("sold %1 %, dead %2 %, unweaned calves %3 %")
+                                   .arg(sold)
+                                   .arg(dead)
+                                   .arg(calves);
+        QVERIFY2(sold >= 16 && sold <= 26, qPrintable(shares));
+        QVERIFY2(dead >= 3 && dead <= 6.5, qPrintable(shares));
+        QVERIFY2(calves >= 8, qPrintable(shares));
+        QVERIFY2(latest.isValid() && latest.daysTo(day) < 120, qPrintable(latest.toString()));
+        QCOMPARE(future, 0);
+    }
+
     // A herd that the program has open is never replaced.
     void keepsAHerdThatIsOpen()
     {

@@ -1,15 +1,18 @@
 #include "testsupport.h"
 
+#include "datetyping.h"
 #include "db/dates.h"
 #include "widgets/core/textlimit.h"
 #include "widgets/datebox.h"
+#include "widgets/datepicker.h"
 #include "widgets/enterchain.h"
 #include "widgets/focuscolour.h"
 #include "widgets/limitedtext.h"
+#include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -239,7 +242,7 @@ private slots:
         QVERIFY(f.date->box()->isHidden());
         QVERIFY(f.date->picker()->hasFocus());
         QVERIFY(f.date->clearButton()->isEnabled());
-        QCOMPARE(f.date->picker()->displayFormat(), QString("MM/dd/yyyy"));
+        QCOMPARE(f.date->picker()->text(), QString("03/15/2024"));
         QCOMPARE(f.date->date(), QDate(2024, 3, 15));
     }
 
@@ -318,6 +321,68 @@ private slots:
         QTest::keyClick(&memo, Qt::Key_Return);
         QVERIFY(memo.hasFocus());
         QCOMPARE(memo.toPlainText(), QString("\n"));
+    }
+
+    // What a date typed means, whatever the box.
+    void typedDateForms_data() { DateTyping::addRows(); }
+    void typedDateForms()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        const QString text = typed.startsWith("paste:") ? typed.mid(6) : typed;
+        QCOMPARE(DateForm::fromTyped(text, DateTyping::TypedToday), expected);
+    }
+
+    // Typed as shown, a date stays the date typed; anything else stays as
+    // typed, is no date, and is refused with a message.
+    void pickerKeepsWhatIsTyped_data() { DateTyping::addRows(); }
+    void pickerKeepsWhatIsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, expected);
+        Clock::setToday(DateTyping::TypedToday);
+        Form f;
+        f.date->box()->setFocus();
+        DatePicker* picker = f.date->picker();
+        QCOMPARE(picker->date(), DateTyping::TypedToday);
+        DateTyping::type(picker, typed);
+        f.after->setFocus();
+        QCOMPARE(f.date->date(), expected);
+        if (expected.isValid()) {
+            QCOMPARE(picker->text(), DateForm::display(expected)); // shown the one way
+            QVERIFY(f.date->confirmDate("Date of Birth", "Ranchly - Date of Birth"));
+            QVERIFY(MessageService::takeShown().isEmpty());
+            return;
+        }
+        MessageService::startRecording();
+        QVERIFY(!f.date->confirmDate("Date of Birth", "Ranchly - Date of Birth"));
+        const auto shown = MessageService::takeShown();
+        MessageService::stopRecording();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, DateTyping::refusal("Date of Birth", typed));
+        QCOMPARE(shown[0].title, QString("Ranchly - Date of Birth"));
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(picker->selectedText(), picker->text());
+    }
+
+    void pickerCalendarAndArrowKeys()
+    {
+        Form f;
+        f.date->box()->setFocus();
+        DatePicker* picker = f.date->picker();
+        QTest::keyClick(picker, Qt::Key_Up);
+        QCOMPARE(picker->date(), QDate(2024, 3, 16));
+        QTest::keyClick(picker, Qt::Key_Down);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QCOMPARE(picker->date(), QDate(2024, 3, 14));
+        QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
+        QCalendarWidget* calendar = picker->calendar();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2024, 3, 14));
+        emit calendar->clicked(QDate(2024, 2, 29));
+        QVERIFY(!calendar->isVisible());
+        QCOMPARE(picker->text(), QString("02/29/2024"));
+        QCOMPARE(f.date->date(), QDate(2024, 2, 29));
     }
 
     void pickerFocusColourIsOptional()

@@ -24,8 +24,8 @@ QString countingSql()
     // straight from the active-herd index, then names them: far fewer rows to
     // join than one per animal. CROSS JOIN is an inner join that keeps this order.
     // Type names compare with the column's binary collation: "cow" and
-    // "Cow " count nowhere. The second ORDER BY key keeps names that differ
-    // only in case apart and in a fixed order.
+    // "Cow " count nowhere. Locations come in the lists' one order of text; the
+    // second key keeps names that differ only in case apart and in a fixed order.
     return QStringLiteral(
         "SELECT Pasture.PastureName,"
         " SUM((Type.TypeDesc = 'Cow') * c.n),"
@@ -41,7 +41,7 @@ QString countingSql()
         " CROSS JOIN Pasture ON Pasture.PastureId = c.PastureId"
         " CROSS JOIN Type ON Type.TypeId = c.TypeCode"
         " GROUP BY Pasture.PastureName"
-        " ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureName");
+        " ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureName");
 }
 
 Result count(QSqlDatabase db)

@@ -1,6 +1,5 @@
 #include "eventlisting.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <numeric>
@@ -14,34 +13,6 @@ namespace {
 // than a window may take to show its first rows.
 constexpr int HeadRows = 500;
 constexpr qint64 HeadMilliseconds = 150;
-
-class Connection {
-public:
-    explicit Connection(const QString& path)
-    {
-        const QByteArray file = path.toUtf8();
-        m_rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                               nullptr);
-        if (m_rc == SQLITE_OK) {
-            sqlite3_busy_timeout(m_db, 5000);
-            // Reads touch the animal table at random: let it come from the page cache.
-            sqlite3_exec(m_db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr,
-                         nullptr, nullptr);
-        }
-    }
-    ~Connection() { sqlite3_close_v2(m_db); }
-    bool ok() const { return m_rc == SQLITE_OK; }
-    QString error() const
-    {
-        return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                    : QString::fromUtf8(sqlite3_errstr(m_rc));
-    }
-    sqlite3* handle() const { return m_db; }
-
-private:
-    sqlite3* m_db = nullptr;
-    int m_rc = SQLITE_OK;
-};
 
 class Statement {
 public:
@@ -164,26 +135,15 @@ bool readNames(sqlite3* db, const char* sql, QStringList* names, QHash<qint64, q
     return true;
 }
 
-struct HeadBudget {
-    QElapsedTimer clock;
-    const std::atomic<bool>* cancel = nullptr;
-};
-
-int headTimeUp(void* budget)
-{
-    const auto* b = static_cast<const HeadBudget*>(budget);
-    return b->clock.elapsed() > HeadMilliseconds ||
-           (b->cancel && b->cancel->load(std::memory_order_relaxed));
-}
-
 // The first rows of the listing straight from the date index, whose order
 // (date, then event id) is the listing's within one event type. It stops at
 // HeadRows rows or when its time is up; whatever it found by then is a true
 // beginning of the listing. Best effort: any failure just gives no head.
-Rows readHead(sqlite3* db, const Request& request, const std::vector<qint64>& eventTypeIds,
-              const Rows& names, const QHash<qint64, quint16>& typeIndex,
-              const QHash<qint64, quint16>& breedIndex, const std::atomic<bool>* cancel)
+Rows readHead(const ReadConnection& reader, const Request& request,
+              const std::vector<qint64>& eventTypeIds, const Rows& names,
+              const QHash<qint64, quint16>& typeIndex, const QHash<qint64, quint16>& breedIndex)
 {
+    sqlite3* db = reader.handle();
     Rows head;
     head.eventTypeNames = names.eventTypeNames;
     head.typeNames = names.typeNames;
@@ -204,10 +164,7 @@ Rows readHead(sqlite3* db, const Request& request, const std::vector<qint64>& ev
         st.bindText(3, request.to.toString(Qt::ISODate));
     }
 
-    HeadBudget budget;
-    budget.cancel = cancel;
-    budget.clock.start();
-    sqlite3_progress_handler(db, 1000, headTimeUp, &budget);
+    reader.setTimeLimit(HeadMilliseconds);
     QHash<qint64, quint32> animals;
     bool whole = true; // every row of the types read so far was seen
     for (size_t t = 0; t < eventTypeIds.size() && whole && head.size() < HeadRows; ++t) {
@@ -241,7 +198,7 @@ Rows readHead(sqlite3* db, const Request& request, const std::vector<qint64>& ev
         }
         whole = head.size() < HeadRows && rc == SQLITE_DONE;
     }
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    reader.setTimeLimit(-1);
     return head;
 }
 
@@ -301,20 +258,22 @@ void arrange(const Rows& scanned, int eventTypes, bool inIdOrder, Rows* out)
         put(i, order[i]);
 }
 
-} // namespace
-
-bool read(const QString& databasePath, const Request& request, Rows* out, QString* error,
-          const std::function<void(int)>& progress, const std::atomic<bool>* cancel,
-          const std::function<void(Rows&&)>& head)
+bool readListing(const ReadConnection& reader, const Request& request, Rows* out, QString* error,
+                 const std::function<void(int)>& progress, const std::atomic<bool>* cancel,
+                 const std::function<void(Rows&&)>& head)
 {
     *out = Rows();
     error->clear();
-    Connection conn(databasePath);
-    if (!conn.ok()) {
-        *error = conn.error();
+    sqlite3* db = reader.handle();
+    if (!db) {
+        *error = reader.error();
         return false;
     }
-    sqlite3* db = conn.handle();
+    if (cancel)
+        reader.stopWhen(cancel);
+    // Reads touch the animal table at random: let it come from the page cache.
+    sqlite3_exec(db, "PRAGMA mmap_size=1073741824; PRAGMA cache_size=-65536", nullptr, nullptr,
+                 nullptr);
     // One read transaction, so the reads see one state of the herd.
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
@@ -329,7 +288,7 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
         return false;
 
     if (head) {
-        Rows first = readHead(db, request, eventTypeIds, *out, typeIndex, breedIndex, cancel);
+        Rows first = readHead(reader, request, eventTypeIds, *out, typeIndex, breedIndex);
         if (stopped())
             return false;
         if (sqlite3_get_autocommit(db)) // a stopped head read may end the read transaction
@@ -441,6 +400,19 @@ bool read(const QString& databasePath, const Request& request, Rows* out, QStrin
     if (progress)
         progress(read);
     return true;
+}
+
+} // namespace
+
+bool read(const ReadConnection& reader, const Request& request, Rows* out, QString* error,
+          const std::function<void(int)>& progress, const std::atomic<bool>* cancel,
+          const std::function<void(Rows&&)>& head)
+{
+    const bool ok = readListing(reader, request, out, error, progress, cancel, head);
+    // A stopped read ends in the engine's "interrupted": not a failure to tell.
+    if (!ok && cancel && cancel->load())
+        error->clear();
+    return ok;
 }
 
 } // namespace EventListing

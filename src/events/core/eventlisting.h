@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/readconnection.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -46,16 +48,16 @@ struct Rows {
     int size() const { return int(eventId.size()); }
 };
 
-// Reads a listing from the herd file at databasePath on a connection of its
-// own, so it may run on any thread. progress(rowsRead) is called now and
-// then; a set cancel flag stops the read (false, empty error). False with
-// the engine's words in *error when the read fails.
+// Reads a listing through a reader of the herd (ReadConnection::Api::Engine),
+// so it may run on any thread. progress(rowsRead) is called now and then; a
+// set cancel flag stops the read, the engine's statements at once (false,
+// empty error). False with the engine's words in *error when the read fails.
 //
 // A whole listing is known only after every event was read. When head is
 // given, it first receives the listing's first rows (up to a screenful or
 // two, read in a fraction of a second) so they can be shown meanwhile; it is
 // not called when none were found quickly.
-bool read(const QString& databasePath, const Request& request, Rows* out, QString* error,
+bool read(const ReadConnection& reader, const Request& request, Rows* out, QString* error,
           const std::function<void(int)>& progress = {}, const std::atomic<bool>* cancel = nullptr,
           const std::function<void(Rows&&)>& head = {});
 

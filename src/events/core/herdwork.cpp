@@ -34,16 +34,17 @@ Choices choices(const QString& sql, QString* error, QSqlDatabase db)
 
 Choices locations(QString* error, QSqlDatabase db)
 {
-    return choices(QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName FROM Pasture "
-                                  "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId"),
-                   error, db);
+    return choices(
+        QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName FROM Pasture "
+                       "ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureId"),
+        error, db);
 }
 
 Choices eventTypes(QString* error, QSqlDatabase db)
 {
     return choices(QStringLiteral("SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType "
                                   "FROM EventTypeTable ORDER BY EventTypeTable.EventType COLLATE "
-                                  "NOCASE, EventTypeTable.EventTypeID"),
+                                  "NAMEORDER, EventTypeTable.EventTypeID"),
                    error, db);
 }
 

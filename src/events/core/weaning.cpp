@@ -54,7 +54,7 @@ QList<QVariantList> calvesAtLocation(qint64 pastureId, int calfType, QString* er
         "WHERE AnimalHeader.PastureId = (SELECT PastureLookup.PastureLookup FROM PastureLookup) "
         "AND AnimalHeader.TypeCode = ? "
         "AND AnimalHeader.SoldDate IS NULL AND AnimalHeader.DateDied IS NULL "
-        "ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId"));
+        "ORDER BY AnimalHeader.Tag COLLATE NAMEORDER, AnimalHeader.AnimalId"));
     q.addBindValue(calfType);
     if (!q.exec()) {
         *error = reason(q);
@@ -93,6 +93,8 @@ std::optional<double> weight(const QString& text, QString* error)
     const double value = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(value))
         return fail(QStringLiteral("the weight \"%1\" is too large").arg(text));
+    if (value < 0)
+        return fail(QStringLiteral("the weight \"%1\" is below zero").arg(text));
     return value;
 }
 

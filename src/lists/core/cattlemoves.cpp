@@ -109,8 +109,9 @@ QString activeInLocationSql()
         "ON Breed.BreedId = AnimalHeader.Breed "
         "WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
         "AND AnimalHeader.PastureId = ? "
-        "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
-        "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
+        "ORDER BY Pasture.PastureDesc COLLATE NAMEORDER, Type.TypeDesc COLLATE NAMEORDER, "
+        "Breed.BreedName COLLATE NAMEORDER, AnimalHeader.Tag COLLATE NAMEORDER, "
+        "AnimalHeader.AnimalId");
 }
 
 RowReader activeInLocationRows(qint64 pastureId)

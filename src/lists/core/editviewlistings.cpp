@@ -49,8 +49,8 @@ Statement statement(Kind kind, qint64 pastureId)
         st.sql += QStringLiteral(
             "WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 "
             "AND AnimalHeader.PastureId = ? "
-            "ORDER BY Pasture.PastureDesc COLLATE NOCASE, Type.TypeDesc COLLATE NOCASE, "
-            "Breed.BreedName COLLATE NOCASE, AnimalHeader.Tag COLLATE NOCASE");
+            "ORDER BY Pasture.PastureDesc COLLATE NAMEORDER, Type.TypeDesc COLLATE NAMEORDER, "
+            "Breed.BreedName COLLATE NAMEORDER, AnimalHeader.Tag COLLATE NAMEORDER");
         st.binds << pastureId;
         st.fields << common << QStringLiteral("DOB") << QStringLiteral("AnimalId");
         break;

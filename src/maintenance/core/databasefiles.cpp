@@ -1,8 +1,14 @@
 #include "databasefiles.h"
 
+#include "db/database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
@@ -37,6 +43,82 @@ void removeWithJournal(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+QString openInRanchly(const QString& path, QLockFile& lock)
+{
+    qint64 pid = 0;
+    QString host, app;
+    lock.getLockInfo(&pid, &host, &app);
+    return QStringLiteral("The herd %1 is open in Ranchly (process %2 on %3). Close it there, "
+                          "then try again.")
+        .arg(native(path))
+        .arg(pid)
+        .arg(host.isEmpty() || host == QSysInfo::machineHostName() ? QStringLiteral("this computer")
+                                                                   : host);
+}
+
+// The herd held for its replacement: its lock file (no Ranchly has it open)
+// and a lock on the file itself (no other program uses it), both until the
+// claim goes.
+class Claim {
+public:
+    enum class Hold {
+        LockFileOnly, // a file that cannot be opened, whose journal is not to be played
+        NoWriter,     // nobody else writes to it
+        NoOneElse,    // nobody else reads or writes it
+    };
+    Claim(const QString& path, bool lockFile, Hold hold) : m_lock(path + QStringLiteral(".lock"))
+    {
+        m_lock.setStaleLockTime(0);
+        if (lockFile && !Database::tryLockHerd(m_lock)) {
+            m_error = m_lock.error() == QLockFile::LockFailedError
+                          ? openInRanchly(path, m_lock)
+                          : QStringLiteral("The herd %1 cannot be locked for the change: its "
+                                           "folder cannot be written to.")
+                                .arg(native(path));
+            return;
+        }
+        if (!QFileInfo::exists(path) || hold == Hold::LockFileOnly) {
+            m_ok = true;
+            return;
+        }
+        const bool exclusive = hold == Hold::NoOneElse;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(m_db, Database::busyTimeout());
+            const int rc = sqlite3_exec(m_db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE",
+                                        nullptr, nullptr, nullptr);
+            // Only another program's lock stops it: a damaged herd is replaced all the same.
+            if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+                m_error = QStringLiteral("The herd %1 is in use by another program (%2). Close "
+                                         "that program, then try again.")
+                              .arg(native(path), QString::fromUtf8(sqlite3_errmsg(m_db)));
+                return;
+            }
+        }
+        m_ok = true;
+    }
+    ~Claim()
+    {
+        if (m_db) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(m_db);
+        }
+        if (m_lock.isLocked())
+            m_lock.unlock();
+    }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+private:
+    QLockFile m_lock;
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+    QString m_error;
+};
+
 // Pages per step of the online backup: large enough to run at the engine's
 // speed, small enough for the progress bar to move on a big herd.
 constexpr int PagesPerStep = 1024;
@@ -64,6 +146,18 @@ QString temporaryNameBeside(const QString& path, const QString& tag)
         if (!QFileInfo::exists(name) && !QFileInfo::exists(name + QStringLiteral("-journal")))
             return name;
     }
+}
+
+void removeLeftovers(const QString& path, const QString& tag)
+{
+    const QFileInfo info(path);
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.%2-[0-9]+(-journal|\\.lock)?$")
+            .arg(QRegularExpression::escape(info.fileName()), QRegularExpression::escape(tag)));
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
 }
 
 bool syncFile(const QString& path)
@@ -128,6 +222,8 @@ Outcome backup(const QString& sourcePath, const QString& targetText, const Progr
         return out;
     }
 
+    // What a backup stopped midway left beside this name goes first.
+    removeLeftovers(targetInfo.absoluteFilePath(), QStringLiteral("part"));
     const QString temp = temporaryNameBeside(targetInfo.absoluteFilePath(), QStringLiteral("part"));
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
@@ -211,11 +307,34 @@ Outcome checkReplaceable(const QString& databasePath)
     return out;
 }
 
+Outcome checkNotInUse(const QString& databasePath, bool openHere)
+{
+    Outcome out = checkReplaceable(databasePath);
+    if (!out.ok)
+        return out;
+    // This program's own connection holds no lock while it waits for the
+    // user; one of its readers may, so only a writer elsewhere counts here.
+    // putInPlace() asks the whole question once the herd is closed.
+    const Claim claim(databasePath, !openHere, Claim::Hold::NoWriter);
+    out.ok = claim.ok();
+    out.error = claim.error();
+    return out;
+}
+
 Outcome putInPlace(const QString& newFile, const QString& databasePath, const QDateTime& now)
 {
     Outcome out = checkReplaceable(databasePath);
     if (!out.ok) {
         removeWithJournal(newFile);
+        return out;
+    }
+    // Held until the new file has its name: nobody else opens, reads or
+    // writes the herd in between.
+    const Claim claim(databasePath, true, Claim::Hold::NoOneElse);
+    if (!claim.ok()) {
+        removeWithJournal(newFile);
+        out.ok = false;
+        out.error = claim.error() + QStringLiteral(" Nothing was replaced.");
         return out;
     }
     out.ok = false;
@@ -250,6 +369,67 @@ Outcome putInPlace(const QString& newFile, const QString& databasePath, const QD
     }
     syncFolder(folder);
     out.ok = true;
+    return out;
+}
+
+QString latestKeptCopy(const QString& databasePath)
+{
+    const QFileInfo info(databasePath);
+    QStringList kept = info.absoluteDir().entryList(
+        {info.fileName() + QStringLiteral(".before-restore-*")}, QDir::Files, QDir::Name);
+    kept.erase(
+        std::remove_if(kept.begin(), kept.end(),
+                       [](const QString& n) { return n.endsWith(QLatin1String("-journal")); }),
+        kept.end());
+    // The names carry the time of the restore, so the last one is the newest.
+    return kept.isEmpty() ? QString() : info.absoluteDir().filePath(kept.last());
+}
+
+Outcome putBack(const QString& keptCopy, const QString& databasePath, const QDateTime& now)
+{
+    Outcome out;
+    // The file in place cannot be opened; its journal (if any) belongs to it
+    // and goes aside with it, never into the copy put back.
+    const Claim claim(databasePath, true, Claim::Hold::LockFileOnly);
+    if (!claim.ok()) {
+        out.error = claim.error() + QStringLiteral(" Nothing was put back.");
+        return out;
+    }
+    const QString temp = temporaryNameBeside(databasePath, QStringLiteral("new"));
+    QFile kept(keptCopy);
+    if (!kept.copy(temp) || !syncFile(temp)) {
+        removeWithJournal(temp);
+        out.error = QStringLiteral("The copy %1 could not be read (%2); nothing was put back.")
+                        .arg(native(keptCopy), kept.errorString());
+        return out;
+    }
+    const QString base = databasePath + QStringLiteral(".not-opened-") +
+                         now.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = QStringLiteral("%1-%2").arg(base).arg(n);
+    const QString journal = databasePath + QStringLiteral("-journal");
+    QString why;
+    if (QFileInfo::exists(databasePath) && !replaceFile(databasePath, aside, &why)) {
+        removeWithJournal(temp);
+        out.error = QStringLiteral("The file %1 could not be set aside (%2); nothing was put back.")
+                        .arg(native(databasePath), why);
+        return out;
+    }
+    if (QFileInfo::exists(journal))
+        replaceFile(journal, aside + QStringLiteral("-journal"), nullptr);
+    if (!replaceFile(temp, databasePath, &why)) {
+        replaceFile(aside, databasePath, nullptr);
+        replaceFile(aside + QStringLiteral("-journal"), journal, nullptr);
+        removeWithJournal(temp);
+        out.error = QStringLiteral("The copy could not be put in place as %1 (%2); the file there "
+                                   "is as it was.")
+                        .arg(native(databasePath), why);
+        return out;
+    }
+    syncFolder(QFileInfo(databasePath).absolutePath());
+    out.ok = true;
+    out.keptCopy = aside;
     return out;
 }
 

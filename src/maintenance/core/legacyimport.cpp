@@ -86,6 +86,11 @@ MdbPtr openJet4(const QString& path, QString* error)
         *error = refusal(path, QStringLiteral("it is a folder"));
         return nullptr;
     }
+    // A pipe or a device would be waited on, not read.
+    if (info.exists() && !info.isFile()) {
+        *error = refusal(path, QStringLiteral("it is not a file but a pipe or a device"));
+        return nullptr;
+    }
     const int version = headerVersion(path);
     if (version < 0) {
         *error = refusal(path, QStringLiteral("it is not an Access database"));
@@ -441,7 +446,9 @@ bool Importer::importTable(MdbHandle* mdb, MdbCatalogEntry* entry, const QString
     for (const TargetColumn& c : targets) {
         const QString key = c.name.toLower();
         if (!oldByName.contains(key)) {
-            m_out.notInOld << QStringLiteral("%1.%2").arg(table, c.name);
+            const QString column = QStringLiteral("%1.%2").arg(table, c.name);
+            if (!Schema::ranchlyOnlyColumns().contains(column, Qt::CaseInsensitive))
+                m_out.notInOld << column;
             continue;
         }
         const int j = oldByName.take(key);
@@ -607,12 +614,40 @@ Check checkFile(const QString& path)
     MdbPtr mdb = openJet4(path, &check.error);
     if (!mdb)
         return check;
-    const QStringList missing = missingDataTables(userTables(mdb.get()));
+    const auto tables = userTables(mdb.get());
+    const QStringList missing = missingDataTables(tables);
     if (!missing.isEmpty()) {
         check.error = refusal(path, QStringLiteral("it is not a herd database of the older "
                                                    "program (it has no table %1)")
                                         .arg(missing.join(QStringLiteral(", "))));
         return check;
+    }
+    // A file cut short keeps its list of tables; its rows tell. Counted here
+    // so that it is refused before the user is asked to bring it in.
+    for (const QString& table : Schema::requiredTables()) {
+        MdbCatalogEntry* entry = tables.value(table.toLower());
+        if (!entry)
+            continue;
+        TablePtr t(mdb_read_table(entry));
+        if (!t || !mdb_read_columns(t.get())) {
+            check.error = refusal(path, QStringLiteral("its table %1 cannot be read (the file is "
+                                                       "damaged or cut short)")
+                                            .arg(table));
+            return check;
+        }
+        qint64 readable = 0;
+        mdb_rewind_table(t.get());
+        while (mdb_fetch_row(t.get()))
+            ++readable;
+        if (readable != qint64(t->num_rows)) {
+            check.error = refusal(path, QStringLiteral("the file is damaged or cut short (its "
+                                                       "table %1 says it holds %2 rows, but %3 "
+                                                       "can be read)")
+                                            .arg(table)
+                                            .arg(t->num_rows)
+                                            .arg(readable));
+            return check;
+        }
     }
     check.ok = true;
     return check;

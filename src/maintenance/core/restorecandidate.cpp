@@ -1,10 +1,13 @@
 #include "restorecandidate.h"
 
 #include "db/database.h"
+#include "db/schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace RestoreCandidate {
@@ -18,7 +21,143 @@ QString native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+struct Connection {
+    sqlite3* db = nullptr;
+    ~Connection() { sqlite3_close(db); }
+};
+
+QString text(sqlite3_stmt* st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)));
+}
+
+// One object of a schema and its form: a table by its columns (name, type,
+// NOT NULL, default, key), so a column added by an upgrade matches one made
+// with the table; anything else by its SQL, blanks made one.
+struct SchemaObject {
+    QString type;
+    QString name;
+    QString form;
+};
+using Objects = QMap<QString, SchemaObject>; // by type and lower-case name
+
+QString tableForm(sqlite3* db, const QString& table, QString* error)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "SELECT name, upper(type), \"notnull\", dflt_value, pk, hidden FROM "
+                           "pragma_table_xinfo(?)";
+    QStringList columns;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            columns << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(text(st, 0).toLower(), text(st, 1), text(st, 2), text(st, 3),
+                                text(st, 4), text(st, 5));
+    }
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return columns.join(QStringLiteral(", "));
+}
+
+Objects schemaOf(sqlite3* db, QString* error)
+{
+    Objects out;
+    sqlite3_stmt* st = nullptr;
+    // The engine's own objects (autoindexes, sqlite_sequence, statistics) are
+    // not the schema's.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name, sql FROM sqlite_master "
+                           "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return out;
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QList<SchemaObject> objects;
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        objects.append(
+            {text(st, 0), text(st, 1), text(st, 2).replace(blanks, QStringLiteral(" "))});
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    for (SchemaObject& o : objects) {
+        if (o.type == QLatin1String("table"))
+            o.form = tableForm(db, o.name, error);
+        out.insert(o.type + QLatin1Char(' ') + o.name.toLower(), o);
+    }
+    return out;
+}
+
+// The schema a new herd of this version has, built once in memory.
+const Objects& reference()
+{
+    static const Objects schema = [] {
+        Connection c;
+        sqlite3_open_v2(":memory:", &c.db, SQLITE_OPEN_READWRITE, nullptr);
+        for (const QString& sql : ::Schema::createStatements())
+            sqlite3_exec(c.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        QString error;
+        return schemaOf(c.db, &error);
+    }();
+    return schema;
+}
+
+QString describe(const SchemaObject& o)
+{
+    return QStringLiteral("%1 %2").arg(o.type, o.name);
+}
+
+int fileVersion(const QString& path)
+{
+    Connection c;
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(c.db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 } // namespace
+
+QString schemaProblem(const QString& path, bool complete)
+{
+    Connection c;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(c.db));
+    sqlite3_busy_timeout(c.db, Database::busyTimeout());
+    QString error;
+    const Objects found = schemaOf(c.db, &error);
+    if (!error.isEmpty())
+        return error;
+    const Objects& expected = reference();
+    QStringList problems;
+    for (const SchemaObject& o : found) {
+        const auto it = expected.constFind(o.type + QLatin1Char(' ') + o.name.toLower());
+        if (it == expected.cend())
+            problems
+                << QStringLiteral("it holds the %1, which is no part of a herd").arg(describe(o));
+        else if (it->form != o.form)
+            problems
+                << QStringLiteral("its %1 is not made as this version makes it").arg(describe(o));
+    }
+    if (complete)
+        for (const SchemaObject& o : expected)
+            if (!found.contains(o.type + QLatin1Char(' ') + o.name.toLower()))
+                problems << QStringLiteral("it has no %1").arg(describe(o));
+    // The first few say enough.
+    if (problems.size() > 3)
+        problems = problems.mid(0, 3) << QStringLiteral("and more");
+    return problems.join(QStringLiteral("; "));
+}
 
 QString integrityProblem(const QString& path)
 {
@@ -59,6 +198,10 @@ Verdict check(const QString& pathText)
         return refused(QStringLiteral("The file %1 does not exist.").arg(native(path)));
     if (info.isDir())
         return refused(QStringLiteral("%1 is a folder, not a backup file.").arg(native(path)));
+    // A pipe or a device would be waited on, not read: refused before it is opened.
+    if (!info.isFile())
+        return refused(QStringLiteral("%1 is not a file but a pipe or a device, not a backup file.")
+                           .arg(native(path)));
 
     if (LegacyImport::looksLikeAccessFile(path)) {
         const LegacyImport::Check legacy = LegacyImport::checkFile(path);
@@ -70,6 +213,14 @@ Verdict check(const QString& pathText)
     const Database::Result inspected = Database::inspect(path);
     if (!inspected.ok)
         return refused(inspected.message);
+    // Only what this version makes: a table of other columns would fail every
+    // read, a trigger of its own could change the herd behind the user's back.
+    // A file of an older version is held to the whole schema once brought up
+    // to this one (prepare()).
+    const QString different = schemaProblem(path, fileVersion(path) == Database::SchemaVersion);
+    if (!different.isEmpty())
+        return refused(QStringLiteral("The file %1 does not hold a herd as Ranchly keeps one: %2.")
+                           .arg(native(path), different));
     const QString problem = integrityProblem(path);
     if (!problem.isEmpty())
         return refused(QStringLiteral("The file %1 is damaged: %2.").arg(native(path), problem));
@@ -86,6 +237,8 @@ Prepared prepare(const QString& pathText, Kind kind, const QString& databasePath
         out.error = QStringLiteral("The folder %1 cannot be created.").arg(native(folder));
         return out;
     }
+    // What a restore stopped midway left goes first (this program holds the herd).
+    DatabaseFiles::removeLeftovers(databasePath, QStringLiteral("new"));
     const QString temp = DatabaseFiles::temporaryNameBeside(databasePath, QStringLiteral("new"));
     if (kind == Kind::Backup) {
         const DatabaseFiles::Outcome copied = DatabaseFiles::backup(path, temp, progress);
@@ -101,11 +254,20 @@ Prepared prepare(const QString& pathText, Kind kind, const QString& databasePath
         out.error = QStringLiteral("The file %1 cannot be restored.").arg(native(path));
     }
     if (out.ok) {
-        // The new file must open as a herd database before it may replace one.
-        const Database::Result inspected = Database::inspect(temp);
-        if (!inspected.ok) {
+        // The new file is brought up to this version and must then open as a
+        // herd database of exactly this version's making before it may replace one.
+        Database::Result ready = Database::upgradeFile(temp);
+        if (ready.ok)
+            ready = Database::inspect(temp);
+        QString different;
+        if (ready.ok)
+            different = schemaProblem(temp, true);
+        if (!ready.ok || !different.isEmpty()) {
             out.ok = false;
-            out.error = inspected.message;
+            out.error = ready.ok ? QStringLiteral("The file %1 does not hold a herd as Ranchly "
+                                                  "keeps one: %2.")
+                                       .arg(native(path), different)
+                                 : ready.message;
         }
     }
     if (!out.ok) {

@@ -27,6 +27,12 @@ Verdict check(const QString& path);
 // Empty when the file is whole, else the first problem it reports.
 QString integrityProblem(const QString& path);
 
+// How the file's tables (their columns), indexes, views and triggers differ
+// from the ones this version of Ranchly makes; empty when they do not. With
+// `complete` false (a file of an older version, brought up to this one
+// later) only what this version does not have counts.
+QString schemaProblem(const QString& path, bool complete);
+
 struct Prepared {
     bool ok = false;
     bool cancelled = false;

@@ -91,10 +91,18 @@ bool parseMoney(const QString& text, const QString& label, Money* out, QString* 
     return true;
 }
 
-void addDate(QList<FieldWrite>* writes, const QString& field, const DateEntry& entry)
+// A picker whose text is not a date stores nothing, and says so: keeping the
+// stored date would pass for a save of what was typed.
+bool addDate(QList<FieldWrite>* writes, const QString& field, const DateEntry& entry,
+             const QString& caption, QString* error)
 {
+    if (entry.pickerShown && !entry.picked.isValid()) {
+        setError(error, QStringLiteral("The %1 is not a date.").arg(caption));
+        return false;
+    }
     if (const auto v = dateToStore(entry))
         writes->append({field, *v});
+    return true;
 }
 
 // The id label's rule: empty is none, an id above 0 is that parent, anything
@@ -184,9 +192,12 @@ bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error)
     w.append({QStringLiteral("TypeCode"), e.typeId});
     w.append({QStringLiteral("Breed"), e.breedId});
     w.append({QStringLiteral("Tag"), nullIfEmpty(e.tag)});
-    addDate(&w, QStringLiteral("WeaningDate"), e.weaningDate);
-    addDate(&w, QStringLiteral("DateAcquired"), e.purchaseDate);
-    addDate(&w, QStringLiteral("DOB"), e.dob);
+    if (!addDate(&w, QStringLiteral("WeaningDate"), e.weaningDate, QStringLiteral("Weaning Date"),
+                 error) ||
+        !addDate(&w, QStringLiteral("DateAcquired"), e.purchaseDate,
+                 QStringLiteral("Purchase Date"), error) ||
+        !addDate(&w, QStringLiteral("DOB"), e.dob, QStringLiteral("Date of Birth"), error))
+        return false;
     if (!addWeight(&w, QStringLiteral("BirthWeight"), e.birthWeight, QStringLiteral("Birth Weight"),
                    true, error) ||
         !addWeight(&w, QStringLiteral("WeaningWeight"), e.weaningWeight,
@@ -221,13 +232,19 @@ bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error)
                 return false;
             w.append({QStringLiteral("SellPrice"), sell.toStored()});
         }
-        addDate(&w, QStringLiteral("SoldDate"), e.soldDate);
+        if (!addDate(&w, QStringLiteral("SoldDate"), e.soldDate, QStringLiteral("Sell Date"),
+                     error))
+            return false;
         break;
     case Status::Died:
         w.append({QStringLiteral("DiedCheckBox"), 1});
         w.append({QStringLiteral("SoldCheckbox"), 0});
         // The date died has no CLR: only a picked date changes it.
-        if (e.dateDied.pickerShown && e.dateDied.picked.isValid())
+        if (e.dateDied.pickerShown && !e.dateDied.picked.isValid()) {
+            setError(error, QStringLiteral("The Date Died is not a date."));
+            return false;
+        }
+        if (e.dateDied.pickerShown)
             w.append({QStringLiteral("DateDied"), e.dateDied.picked.toString(Qt::ISODate)});
         break;
     case Status::None:

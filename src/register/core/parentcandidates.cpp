@@ -13,7 +13,7 @@ RowReader sires(bool includeInactive)
     if (!includeInactive)
         sql +=
             QStringLiteral("AND AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0 ");
-    sql += QStringLiteral("ORDER BY AnimalHeader.Tag COLLATE NOCASE, AnimalHeader.AnimalId");
+    sql += QStringLiteral("ORDER BY AnimalHeader.Tag COLLATE NAMEORDER, AnimalHeader.AnimalId");
     return rowReader(sql, {},
                      {QStringLiteral("Tag"), QStringLiteral("AnimalId"),
                       QStringLiteral("Description"), QStringLiteral("DOB"),

@@ -1,6 +1,8 @@
 #include "animalgrid.h"
 
+#include "db/collation.h"
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/statements.h"
 
 #include <QDir>
@@ -244,28 +246,21 @@ void Rows::finish(qsizetype total)
             if (differs)
                 d.folded = std::move(folded);
         }
-        // Ranks: text without case (then with case, so the order is total),
-        // dates by their stored form.
-        std::vector<quint32> order(n);
-        for (quint32 k = 0; k < n; ++k)
-            order[k] = k;
+        // Ranks: text in the lists' one order, dates by their stored form.
+        // Equal values share a rank, so groups and ties hold them together.
         if (isDate) {
+            std::vector<quint32> order(n);
+            for (quint32 k = 0; k < n; ++k)
+                order[k] = k;
             std::sort(order.begin(), order.end(),
                       [&](quint32 a, quint32 b) { return d.stored.at(a) < d.stored.at(b); });
+            d.ranks.assign(n, 0);
+            for (quint32 i = 0; i < n; ++i) {
+                const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
+                d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+            }
         } else {
-            const Pool& f = d.folded.count() ? d.folded : d.shown;
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                const int c = f.at(a).compare(f.at(b));
-                if (c != 0)
-                    return c < 0;
-                return d.shown.at(a) < d.shown.at(b);
-            });
-        }
-        // Equal values share a rank, so groups and ties hold them together.
-        d.ranks.assign(n, 0);
-        for (quint32 i = 0; i < n; ++i) {
-            const bool equal = i > 0 && d.shown.at(order[i]) == d.shown.at(order[i - 1]);
-            d.ranks[order[i]] = equal ? d.ranks[order[i - 1]] : i;
+            d.ranks = Collation::ranks(n, [&d](size_t k) { return d.shown.at(quint32(k)); });
         }
         d.lookup.reset();
         d.stored = Pool();
@@ -277,67 +272,54 @@ void Rows::finish(qsizetype total)
 
 // ---- Reading
 
-bool load(const QString& dbPath, Status status, Rows* out, QString* error,
+bool load(const ReadConnection& reader, Status status, Rows* out, QString* error,
           const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
 {
-    static std::atomic_int serial{0};
-    const QString name = QStringLiteral("animalgrid-%1").arg(++serial);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(dbPath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        auto fail = [&](const QString& why) {
-            if (error)
-                *error = why;
-            return false;
-        };
-        ok = [&] {
-            if (!db.open())
-                return fail(db.lastError().text());
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.prepare(statement(status)))
-                return fail(q.lastError().text());
-            // One row past the limit tells whether the status holds more.
-            q.addBindValue(qint64(MaxRows) + 1);
-            if (!q.exec())
-                return fail(q.lastError().text());
-            out->begin();
-            QVariant values[ColumnCount];
-            bool more = false;
-            while (q.next()) {
-                if (out->size() == MaxRows) {
-                    more = true;
-                    break;
-                }
-                for (int c = 0; c < ColumnCount; ++c)
-                    values[c] = q.value(c);
-                out->addRow(values);
-                if ((out->size() & 0x3fff) == 0) {
-                    if (cancel && cancel->load())
-                        return fail(QStringLiteral("The read was stopped."));
-                    if (progress)
-                        progress(out->size());
-                }
-            }
-            if (q.lastError().isValid())
-                return fail(q.lastError().text());
-            q.finish();
-            qsizetype total = out->size();
-            if (more) {
-                QSqlQuery count(db);
-                if (!count.exec(countStatement(status)) || !count.next())
-                    return fail(count.lastError().text());
-                total = count.value(0).toLongLong();
-            }
-            out->finish(total);
-            return true;
-        }();
-        db.close();
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!reader.isOpen())
+        return fail(reader.error());
+    QSqlQuery q(reader.db());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement(status)))
+        return fail(DbError::engineWords(q.lastError()));
+    // One row past the limit tells whether the status holds more.
+    q.addBindValue(qint64(MaxRows) + 1);
+    if (!q.exec())
+        return fail(DbError::engineWords(q.lastError()));
+    out->begin();
+    QVariant values[ColumnCount];
+    bool more = false;
+    while (q.next()) {
+        if (out->size() == MaxRows) {
+            more = true;
+            break;
+        }
+        for (int c = 0; c < ColumnCount; ++c)
+            values[c] = q.value(c);
+        out->addRow(values);
+        if ((out->size() & 0x3fff) == 0) {
+            if (cancel && cancel->load())
+                return fail(QStringLiteral("The read was stopped."));
+            if (progress)
+                progress(out->size());
+        }
     }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    if (q.lastError().isValid())
+        return fail(DbError::engineWords(q.lastError()));
+    q.finish();
+    qsizetype total = out->size();
+    if (more) {
+        QSqlQuery count(reader.db());
+        if (!count.exec(countStatement(status)) || !count.next())
+            return fail(DbError::engineWords(count.lastError()));
+        total = count.value(0).toLongLong();
+    }
+    out->finish(total);
+    return true;
 }
 
 QString exportFolder()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/readconnection.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -123,11 +125,10 @@ private:
     int m_slot[ColumnCount] = {};
 };
 
-// Reads a status's rows on a connection of its own (so it can run off the
-// GUI thread) from the database file at dbPath. `progress` is told the rows
-// read so far now and then; `cancel` stops the read. False and *error when
-// the read fails or was cancelled.
-bool load(const QString& dbPath, Status status, Rows* out, QString* error,
+// Reads a status's rows on a reader of the herd (so it can run off the GUI
+// thread). `progress` is told the rows read so far now and then; `cancel`
+// stops the read. False and *error when the read fails or was cancelled.
+bool load(const ReadConnection& reader, Status status, Rows* out, QString* error,
           const std::function<void(qsizetype)>& progress = {},
           const std::atomic_bool* cancel = nullptr);
 

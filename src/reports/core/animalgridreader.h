@@ -1,24 +1,24 @@
 #pragma once
 
 #include "animalgrid.h"
+#include "db/backgroundtask.h"
 
 #include <QObject>
-#include <QThread>
-#include <atomic>
 #include <memory>
 
-// Reads the animal grid's rows on a thread of its own, so the window stays
-// responsive; the rows arrive by signal. Starting again stops a read under way.
+// Reads the animal grid's rows in the background, so the window stays
+// responsive; the rows arrive by signal. Starting again cancels a read under
+// way, whose rows are then never delivered.
 class AnimalGridReader : public QObject {
     Q_OBJECT
 public:
     explicit AnimalGridReader(QObject* parent = nullptr);
-    ~AnimalGridReader() override;
 
-    void start(const QString& dbPath, AnimalGrid::Status status);
-    bool isReading() const { return m_thread != nullptr; }
-    // Stops a read under way and waits for its thread.
-    void stop();
+    // Reads the status's animals of the herd in use.
+    void start(AnimalGrid::Status status);
+    bool isReading() const { return m_task.isRunning(); }
+    // Cancels a read under way; nothing of it is delivered.
+    void stop() { m_task.cancel(); }
 
 signals:
     void progress(qint64 rowsRead);
@@ -26,7 +26,5 @@ signals:
     void finished(std::shared_ptr<const AnimalGrid::Rows> rows, QString error);
 
 private:
-    QThread* m_thread = nullptr;
-    std::shared_ptr<std::atomic_bool> m_cancel;
-    quint64 m_serial = 0;
+    BackgroundTask m_task;
 };

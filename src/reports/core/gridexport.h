@@ -11,8 +11,9 @@
 // A file is replaced whole or not at all.
 namespace GridExport {
 
+// The names offered first; the user may keep or change them.
 inline const QString HtmlFileName = QStringLiteral("Ranchly.html");
-inline const QString CsvFileName = QStringLiteral("Ranchly.txt");
+inline const QString CsvFileName = QStringLiteral("Ranchly.csv");
 
 // A UTF-8 HTML page with one table; every value escaped.
 bool writeHtml(const QString& path, const AnimalGrid::Rows& rows,

@@ -1,5 +1,6 @@
 #include "reportdata.h"
 
+#include "db/database.h"
 #include "db/dates.h"
 #include "db/statements.h"
 #include "reportproviders.h"
@@ -8,7 +9,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 #include <sqlite3.h>
 
 namespace Report {
@@ -82,30 +82,9 @@ bool writeAnimal(const QVariant& animalId, QSqlDatabase db, QString* error)
                           error, db);
 }
 
-Connection::Connection(const QString& databasePath)
-    : m_name(QStringLiteral("ranchly-report-") + QUuid::createUuid().toString(QUuid::Id128))
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(databasePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-    m_open = db.open();
-    if (!m_open)
-        m_error = db.lastError().text();
-}
+Connection::Connection() : m_reader(Database::openReader()) {}
 
-Connection::~Connection()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-QSqlDatabase Connection::db() const
-{
-    return QSqlDatabase::database(m_name, false);
-}
+Connection::Connection(ReadConnection reader) : m_reader(std::move(reader)) {}
 
 sqlite3* engineHandle(const QSqlDatabase& db)
 {

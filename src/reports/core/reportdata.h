@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/readconnection.h"
 #include "reportdefinition.h"
 
 #include <QDate>
@@ -40,23 +41,23 @@ bool readParameters(QSqlDatabase db, Parameters* out, QString* error);
 bool writeDateRange(const QDate& from, const QDate& to, QSqlDatabase db, QString* error);
 bool writeAnimal(const QVariant& animalId, QSqlDatabase db, QString* error);
 
-// A read-only connection of its own to the herd file, for one thread. Report
-// statements come from editable files: they run where they cannot write.
+// A read-only connection of its own to the herd in use, for one thread
+// (Database::openReader()). Report statements come from editable files: they
+// run where they cannot write.
 class Connection {
 public:
-    explicit Connection(const QString& databasePath);
-    ~Connection();
+    Connection();
+    // One opened already (TaskRun::openReader() in a background task).
+    explicit Connection(ReadConnection reader);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    bool isOpen() const { return m_open; }
-    QString error() const { return m_error; }
-    QSqlDatabase db() const;
+    bool isOpen() const { return m_reader.isOpen(); }
+    QString error() const { return m_reader.error(); }
+    QSqlDatabase db() const { return m_reader.db(); }
 
 private:
-    QString m_name;
-    bool m_open = false;
-    QString m_error;
+    ReadConnection m_reader;
 };
 
 // A table of rows computed in core: the answer of a data provider.

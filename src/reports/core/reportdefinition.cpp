@@ -493,8 +493,8 @@ QString fillIn(const QString& text, const QHash<QString, QString>& values)
             } else {
                 bool isNumber = false;
                 const double n = QString(*it).remove(QLatin1Char(',')).toDouble(&isNumber);
-                out += isNumber && n == 1 ? inner.mid(colon + 1, bar - colon - 1)
-                                          : inner.mid(bar + 1);
+                out +=
+                    isNumber && n == 1 ? inner.mid(colon + 1, bar - colon - 1) : inner.mid(bar + 1);
             }
         } else {
             auto it = values.constFind(inner.toLower());

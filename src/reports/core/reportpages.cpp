@@ -333,7 +333,8 @@ void Walker::pushChart()
         for (auto& values : block.series)
             values = values.mid(from, perBlock);
         if (from > 0)
-            block.text = chart.text.isEmpty() ? QString() : chart.text + QStringLiteral(" (continued)");
+            block.text =
+                chart.text.isEmpty() ? QString() : chart.text + QStringLiteral(" (continued)");
         block.height = int(block.labels.size()) + 5;
         m_s.queue << block;
     }

@@ -9,7 +9,7 @@ const LookupTable& pasture()
     static const LookupTable t{
         QStringLiteral("SELECT Pasture.PastureId, Pasture.PastureName, Pasture.PastureDesc\r\n"
                        "FROM Pasture\r\n"
-                       "ORDER BY Pasture.PastureName COLLATE NOCASE, Pasture.PastureId;\r\n"),
+                       "ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureId;\r\n"),
         QStringLiteral("Pasture"),
         QStringLiteral("PastureId"),
         QStringLiteral("PastureName"),
@@ -26,7 +26,7 @@ const LookupTable& breed()
     static const LookupTable t{
         QStringLiteral("SELECT Breed.Breedid, Breed.BreedName, Breed.BreedDesc\r\n"
                        "FROM Breed\r\n"
-                       "ORDER BY Breed.BreedName COLLATE NOCASE, Breed.Breedid;\r\n"),
+                       "ORDER BY Breed.BreedName COLLATE NAMEORDER, Breed.Breedid;\r\n"),
         QStringLiteral("Breed"),
         QStringLiteral("BreedId"),
         QStringLiteral("BreedName"),
@@ -45,7 +45,7 @@ const LookupTable& eventType()
             "SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType, "
             "EventTypeTable.EventDescription\r\n"
             "FROM EventTypeTable\r\n"
-            "ORDER BY EventTypeTable.EventType COLLATE NOCASE, EventTypeTable.EventTypeID;\r\n"),
+            "ORDER BY EventTypeTable.EventType COLLATE NAMEORDER, EventTypeTable.EventTypeID;\r\n"),
         QStringLiteral("EventTypeTable"),
         QStringLiteral("EventTypeID"),
         QStringLiteral("EventType"),

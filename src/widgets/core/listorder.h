@@ -11,18 +11,15 @@ namespace ListOrder {
 
 // Text without regard to case (ASCII letters folded), runs of digits compared
 // as numbers, so "9" < "10" and "a2" < "A10". Empty text comes first.
-// Works on UTF-8 bytes; returns <0, 0 or >0.
+// Works on UTF-8 bytes; returns <0, 0 or >0. (Collation::compareBytes.)
 int compareText(QByteArrayView a, QByteArrayView b);
 inline int compareText(const QString& a, const QString& b)
 {
     return compareText(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
 }
 
-// Sort ranks of n texts by the locale's collation (accented letters among
-// their base letters), without regard to case and with runs of digits as
-// numbers; texts the collation finds equal are ordered by compareText().
-// Equal texts get equal ranks. Costs four bytes a row, plus one copy of
-// each distinct text while it works.
+// Sort ranks of n texts in the program's one order of text (Collation::ranks):
+// the order the lists' SQL gets from "COLLATE NAMEORDER".
 std::vector<quint32> collatedRanks(size_t n, const std::function<QByteArrayView(size_t)>& text);
 
 // A shown "MM/dd/yyyy" date as yyyymmdd for ordering; -1 for empty or unreadable text.
