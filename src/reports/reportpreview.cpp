@@ -52,6 +52,9 @@ QString number(qint64 n)
 // A wait shorter than this shows only the hourglass.
 constexpr int ProgressDelay = 400;
 
+// The outline's share of the window's width.
+constexpr int OutlineWidth = 260;
+
 } // namespace
 
 ReportPreview::ReportPreview(const Report::Definition& definition, const QString& windowTitle,
@@ -142,7 +145,7 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     split->addWidget(m_outlinePanel);
     split->addWidget(m_scroll);
     split->setStretchFactor(1, 1);
-    split->setSizes({200, 800});
+    split->setSizes({OutlineWidth, 800});
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -230,7 +233,11 @@ void ReportPreview::growOutline()
     m_outlineModel->append(m_run->spool()->outline(m_outlineModel->rowCount()));
     if (!m_outlinePanel->isVisible() && m_outlineModel->rowCount() > 1) {
         m_outlinePanel->show();
-        resize(width() + 200, height());
+        // Wider by the outline, as far as the screen allows.
+        const int room = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableSize().width() - 40
+                             : width() + OutlineWidth;
+        resize(qMax(width(), qMin(room, width() + OutlineWidth)), height());
     }
 }
 
