@@ -31,12 +31,12 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
         QString error;
         const bool started = preview.start(&error);
         QApplication::restoreOverrideCursor();
-        if (!started) {
+        if (!started && !error.isEmpty()) {
             MessageService::inform(QStringLiteral("The report file %1 could not be run: %2")
                                        .arg(QFileInfo(path).fileName(), error),
                                    QStringLiteral("Ranchly - %1").arg(windowTitle),
                                    MessageService::Critical, parent);
-        } else {
+        } else if (started) {
             shown = true;
             WindowOpener::exec(&preview);
         }
