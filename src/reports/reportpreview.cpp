@@ -238,6 +238,13 @@ void ReportPreview::growOutline()
                              ? QGuiApplication::primaryScreen()->availableSize().width() - 40
                              : width() + OutlineWidth;
         resize(qMax(width(), qMin(room, width() + OutlineWidth)), height());
+        // Moved left where the wider window would run off the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            const int over = frameGeometry().right() - free.right();
+            if (over > 0)
+                move(qMax(free.left(), x() - over), y());
+        }
     }
 }
 
