@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include <cmath>
+
 #include "db/database.h"
 
 #include <QApplication>
@@ -44,6 +46,9 @@ QString benchScratchCopy()
     return dir->path();
 }
 
+// NaN survives the sums and means callers make, so a failed run is never a figure.
+const ShellTimes ShellFailed{std::nan(""), std::nan("")};
+
 ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repeats,
                             const QString& setup)
 {
@@ -61,13 +66,19 @@ ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repea
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), dbPath});
     if (!shell.waitForStarted()) {
         std::fprintf(stderr, "sqlite3 shell not found\n");
-        return {};
+        return ShellFailed;
     }
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
     const QString out =
         QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    // A statement the shell refused times nothing: no figure, never a small one.
+    if (shell.exitCode() != 0 || out.contains(QStringLiteral("Error")) ||
+        out.contains(QStringLiteral("Parse error"))) {
+        std::fprintf(stderr, "the sqlite3 shell failed: %s\n", qPrintable(out.left(500)));
+        return ShellFailed;
+    }
     static const QRegularExpression timer(
         QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
     ShellTimes total;
@@ -123,6 +134,10 @@ double peakMemoryMB()
 
 void reportAgainstShell(benchmark::State& state, double programSeconds, double shellSeconds)
 {
+    if (std::isnan(shellSeconds)) {
+        state.SkipWithError("the sqlite3 shell gave no time for the same statements");
+        return;
+    }
     state.counters["program_ms"] = programSeconds * 1000.0;
     state.counters["sqlite3_ms"] = shellSeconds * 1000.0;
     state.counters["ratio"] = shellSeconds > 0 ? programSeconds / shellSeconds : 0.0;
