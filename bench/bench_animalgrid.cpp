@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 using namespace AnimalGrid;
 
@@ -40,8 +41,11 @@ std::shared_ptr<const Rows> readAll()
 {
     auto rows = std::make_shared<Rows>();
     QString error;
-    if (!load(Database::openReader(), Status::All, rows.get(), &error))
+    if (!load(Database::openReader(), Status::All, rows.get(), &error)) {
+        // A figure taken on a failed read would pass for a measured one.
         std::fprintf(stderr, "read failed: %s\n", qPrintable(error));
+        std::exit(2);
+    }
     return rows;
 }
 

@@ -11,6 +11,7 @@
 #include "events/frmEditEvents.h"
 
 #include <QApplication>
+#include <cstdlib>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,8 +68,11 @@ Listing& allEvents()
         l.firstRows = first.size();
     };
     if (!EventListing::read(Database::openReader(ReadConnection::Api::Engine), {}, l.rows.get(),
-                            &error, {}, nullptr, head))
+                            &error, {}, nullptr, head)) {
+        // A figure taken on a failed listing would pass for a measured one.
         std::fprintf(stderr, "listing failed: %s\n", qPrintable(error));
+        std::exit(2);
+    }
     l.seconds = double(t.nsecsElapsed()) / 1e9;
     l.rssAfter = residentMegabytes();
     return l;

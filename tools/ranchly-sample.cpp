@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -507,11 +508,16 @@ int main(int argc, char* argv[])
     const QStringList eventTypes = {"Vaccinate", "Deworm",    "Pregnancy Check", "Brand",
                                     "Castrate",  "Weigh",     "Ear Tag",         "Pour-On",
                                     "Hoof Trim", "Vet Visit", "Bangs Vaccine",   "Implant"};
-    q.prepare(
-        QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"));
+    // Meat withdrawal days of the treatments, as their labels might give them.
+    const QHash<QString, int> withdrawalDays = {
+        {"Vaccinate", 21}, {"Deworm", 49}, {"Pour-On", 8}, {"Bangs Vaccine", 21}, {"Implant", 0}};
+    q.prepare(QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription, "
+                             "WithdrawalDays) VALUES (?, ?, ?)"));
     for (const QString& e : eventTypes) {
         q.addBindValue(e);
         q.addBindValue(e + QStringLiteral(" of the herd"));
+        q.addBindValue(withdrawalDays.contains(e) ? QVariant(withdrawalDays.value(e))
+                                                  : QVariant(QMetaType(QMetaType::Int)));
         if (!run(q, "event types"))
             return fail(QStringLiteral("the sample herd could not be written"));
     }

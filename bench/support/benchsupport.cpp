@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include <cmath>
+
 #include "db/database.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 QString benchDataFolder()
@@ -43,8 +46,11 @@ QString benchScratchCopy()
     return dir->path();
 }
 
-double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats,
-                          const QString& setup)
+// NaN survives the sums and means callers make, so a failed run is never a figure.
+const ShellTimes ShellFailed{std::nan(""), std::nan("")};
+
+ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repeats,
+                            const QString& setup)
 {
     QString script = QStringLiteral(".output /dev/null\n");
     if (!setup.isEmpty())
@@ -60,22 +66,78 @@ double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats
     shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), dbPath});
     if (!shell.waitForStarted()) {
         std::fprintf(stderr, "sqlite3 shell not found\n");
-        return 0;
+        return ShellFailed;
     }
     shell.write(script.toUtf8());
     shell.closeWriteChannel();
     shell.waitForFinished(-1);
     const QString out =
         QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
-    static const QRegularExpression timer(QStringLiteral("Run Time: real ([0-9.]+)"));
-    double total = 0;
-    for (auto it = timer.globalMatch(out); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total / repeats;
+    // A statement the shell refused times nothing: no figure, never a small one.
+    if (shell.exitCode() != 0 || out.contains(QStringLiteral("Error")) ||
+        out.contains(QStringLiteral("Parse error"))) {
+        std::fprintf(stderr, "the sqlite3 shell failed: %s\n", qPrintable(out.left(500)));
+        return ShellFailed;
+    }
+    static const QRegularExpression timer(
+        QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
+    ShellTimes total;
+    for (auto it = timer.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        total.real += m.captured(1).toDouble();
+        total.cpu += m.captured(2).toDouble() + m.captured(3).toDouble();
+    }
+    total.real /= repeats;
+    total.cpu /= repeats;
+    return total;
+}
+
+double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats,
+                          const QString& setup)
+{
+    return sqliteShellTimes(dbPath, sql, repeats, setup).real;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void reportAgainstShell(benchmark::State& state, double programSeconds, const ShellTimes& shell,
+                        double programCpuSeconds)
+{
+    reportAgainstShell(state, programSeconds, shell.real);
+    state.counters["program_cpu_ms"] = programCpuSeconds * 1000.0;
+    state.counters["sqlite3_cpu_ms"] = shell.cpu * 1000.0;
+    state.counters["cpu_ratio"] = shell.cpu > 0 ? programCpuSeconds / shell.cpu : 0.0;
+}
+
+void resetPeakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
 }
 
 void reportAgainstShell(benchmark::State& state, double programSeconds, double shellSeconds)
 {
+    if (std::isnan(shellSeconds)) {
+        state.SkipWithError("the sqlite3 shell gave no time for the same statements");
+        return;
+    }
     state.counters["program_ms"] = programSeconds * 1000.0;
     state.counters["sqlite3_ms"] = shellSeconds * 1000.0;
     state.counters["ratio"] = shellSeconds > 0 ? programSeconds / shellSeconds : 0.0;

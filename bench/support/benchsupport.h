@@ -20,5 +20,23 @@ double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats
 // Puts program time, sqlite3 time and their ratio beside a benchmark's figures.
 void reportAgainstShell(benchmark::State& state, double programSeconds, double shellSeconds);
 
+// The shell's own times for `sql` per repetition: elapsed, and processor time
+// (user + system), which a busy machine disturbs less.
+struct ShellTimes {
+    double real = 0;
+    double cpu = 0;
+};
+ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repeats = 5,
+                            const QString& setup = QString());
+// Processor time of this process so far (all threads), in seconds.
+double processCpuSeconds();
+// As reportAgainstShell, with processor times beside: program_cpu_ms,
+// sqlite3_cpu_ms and cpu_ratio.
+void reportAgainstShell(benchmark::State& state, double programSeconds, const ShellTimes& shell,
+                        double programCpuSeconds);
+// Growth of this process's peak resident memory since resetPeakMemory(), in MB (Linux).
+void resetPeakMemory();
+double peakMemoryMB();
+
 // Qt application object for benchmarks that need one (widgets get the offscreen platform).
 void ensureApplication(bool widgets = false);

@@ -4,6 +4,8 @@
 #include "frmRanchly.h"
 #include "helpwindow.h"
 #include "maintenance/frmBackup.h"
+#include "maintenance/frmImportAnimals.h"
+#include "maintenance/frmImportWeights.h"
 #include "maintenance/frmRestore.h"
 #include "reports/core/reportcatalog.h"
 #include "reports/reportlauncher.h"
@@ -40,6 +42,13 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
     connect(exportData, &QAction::triggered, this, [this] {
         ReportLauncher::run(ReportCatalog::ExportFile, ReportCatalog::ExportTitle, this);
     });
+    file->addSeparator();
+    QAction* importAnimals = file->addAction(QStringLiteral("Import Animals from CSV\u2026"));
+    importAnimals->setObjectName(QStringLiteral("mnuImportAnimals"));
+    connect(importAnimals, &QAction::triggered, this, &mdimain::openImportAnimals);
+    QAction* importWeights = file->addAction(QStringLiteral("Import Weights\u2026"));
+    importWeights->setObjectName(QStringLiteral("mnuImportWeights"));
+    connect(importWeights, &QAction::triggered, this, &mdimain::openImportWeights);
     file->addSeparator();
     QAction* exitAction = file->addAction(QStringLiteral("&Exit"));
     exitAction->setObjectName(QStringLiteral("mnuExit"));
@@ -107,6 +116,18 @@ void mdimain::openRestore()
 {
     frmRestore window(this);
     connect(&window, &frmRestore::restartNeeded, this, &mdimain::closeHome);
+    WindowOpener::exec(&window);
+}
+
+void mdimain::openImportAnimals()
+{
+    frmImportAnimals window(this);
+    WindowOpener::exec(&window);
+}
+
+void mdimain::openImportWeights()
+{
+    frmImportWeights window(this);
     WindowOpener::exec(&window);
 }
 

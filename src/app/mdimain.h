@@ -30,6 +30,8 @@ public:
     void showAbout();
     void openBackup();
     void openRestore();
+    void openImportAnimals();
+    void openImportWeights();
 
 private:
     QMdiArea* m_area = nullptr;

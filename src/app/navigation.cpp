@@ -50,10 +50,14 @@ const QVector<Item>& items()
         {"General Reports", "Events by Location", "AnimalEventHistory"},
         {"General Reports", "Events by Type", "EventsbyType"},
         {"General Reports", "Herd Health", "bqa"},
+        {"General Reports", "In Withdrawal", "Withdrawal"},
+        {"General Reports", "Year-End Head Count", "HeadCount"},
+        {"General Reports", "Herd Check", "HerdCheck"},
         {"Setup", "Address", "FarmConfiguration"},
         {"Setup", "Location Configuration", "PastureConfiguration"},
         {"Setup", "Breed Configuration", "BreedConfig"},
         {"Setup", "Event Configuration", "MedicalMiscConfig"},
+        {"Setup", "Herd Check", "HerdCheckSetup"},
     };
     return list;
 }

@@ -73,10 +73,14 @@ Look lookFor(const QString& key)
         {"AnimalEventHistory", {Glyph::Pin, General, true}},
         {"EventsbyType", {Glyph::Calendar, General, true}},
         {"bqa", {Glyph::Cross, General, true}},
+        {"Withdrawal", {Glyph::Clock, General, true}},
+        {"HeadCount", {Glyph::Bars, General, true}},
+        {"HerdCheck", {Glyph::Lens, General, true}},
         {"FarmConfiguration", {Glyph::House, Setup, false}},
         {"PastureConfiguration", {Glyph::Marker, Setup, false}},
         {"BreedConfig", {Glyph::Brand, Setup, false}},
         {"MedicalMiscConfig", {Glyph::Gear, Setup, false}},
+        {"HerdCheckSetup", {Glyph::Lens, Setup, true}},
     };
     return looks.value(key, Look{Glyph::Star, Qt::gray, false});
 }

@@ -212,6 +212,14 @@ bool migrateToVersion3(QSqlQuery& q)
     return true;
 }
 
+bool migrateToVersion4(QSqlQuery& q)
+{
+    for (const QString& sql : Schema::weighingStatements())
+        if (!q.exec(sql))
+            return false;
+    return true;
+}
+
 // Brings an older file up to this program's version, all steps or none.
 Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
@@ -229,6 +237,8 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
         ok = migrateToVersion2(q);
     if (ok && version < 3)
         ok = migrateToVersion3(q);
+    if (ok && version < 4)
+        ok = migrateToVersion4(q);
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
@@ -478,6 +488,14 @@ Database::Result Database::openFile(const QString& path)
         return failure(QStringLiteral("The database %1 cannot be opened: %2.")
                            .arg(QDir::toNativeSeparators(path), err));
     }
+    // An older file is brought up first, in the journal mode it has: a refused
+    // upgrade then leaves the file as it was, byte for byte.
+    const Result migrated = migrate(db, path);
+    if (!migrated.ok) {
+        db = QSqlDatabase();
+        close();
+        return migrated;
+    }
     // The connection's settings, each read back: a refused one is not ignored.
     // A file that cannot be written keeps the journal mode it has.
     const QString why = whyReadOnly(path);
@@ -529,12 +547,6 @@ Database::Result Database::openFile(const QString& path)
         return failure(
             QStringLiteral("The database %1 cannot be opened: the setting %2 was refused.")
                 .arg(QDir::toNativeSeparators(path), refused));
-    }
-    const Result migrated = migrate(db, path);
-    if (!migrated.ok) {
-        db = QSqlDatabase();
-        close();
-        return migrated;
     }
     {
         const QMutexLocker lock(&g_currentPathMutex);

@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 // One row of a short list: locations, breeds, event types, animal types.
 struct LookupRow {
     qint64 id = 0;
     QString name;
     QString description;
+    QVariant extra; // the table's extra field, when it has one (Null: empty)
 };
 
 // A read of such a list, as the drop-downs and editors take it. When !ok

@@ -192,6 +192,7 @@ QStringList createStatements()
     s << "INSERT INTO Farm_Information DEFAULT VALUES";
     s += damAgeTableStatements();
     s += withdrawalStatements();
+    s += weighingStatements();
     return s;
 }
 
@@ -214,6 +215,25 @@ QStringList withdrawalStatements()
     // file as to an older one, so both hold the same table.
     return {QStringLiteral("ALTER TABLE EventTypeTable ADD COLUMN WithdrawalDays INTEGER "
                            "CHECK (WithdrawalDays >= 0)")};
+}
+
+QStringList weighingStatements()
+{
+    // Source says where a weighing came from (the scale file's name). The
+    // latest weighing by date, the later-entered of a day, is the animal's
+    // current weight; an older weighing brought in later leaves it alone.
+    const QString latest = QStringLiteral(
+        "UPDATE AnimalHeader SET CurrentWeight = (SELECT Weight FROM Weighing WHERE AnimalId = "
+        "%1.AnimalId ORDER BY WeighDate DESC, WeighingId DESC LIMIT 1) WHERE AnimalId = "
+        "%1.AnimalId;");
+    return {QStringLiteral("CREATE TABLE Weighing (WeighingId INTEGER PRIMARY KEY AUTOINCREMENT, "
+                           "AnimalId INTEGER NOT NULL, WeighDate TEXT NOT NULL, "
+                           "Weight REAL NOT NULL CHECK (Weight > 0), Source TEXT)"),
+            QStringLiteral("CREATE INDEX Weighing_Animal ON Weighing (AnimalId, WeighDate)"),
+            QStringLiteral("CREATE TRIGGER Weighing_Added AFTER INSERT ON Weighing BEGIN %1 END")
+                .arg(latest.arg(QStringLiteral("NEW"))),
+            QStringLiteral("CREATE TRIGGER Weighing_Removed AFTER DELETE ON Weighing BEGIN %1 END")
+                .arg(latest.arg(QStringLiteral("OLD")))};
 }
 
 QStringList ranchlyOnlyColumns()

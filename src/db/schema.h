@@ -17,6 +17,11 @@ QStringList damAgeTableStatements();
 // to an older one by the step to version 3.
 QStringList withdrawalStatements();
 
+// The weighings of each animal (from a scale file or typed), with the
+// triggers that keep AnimalHeader.CurrentWeight at the latest one. Part of a
+// new file; added to an older one by the step to version 4.
+QStringList weighingStatements();
+
 // "Table.Column" of the columns that only this program keeps: no herd file of
 // the older Windows program has them, so an import leaves them empty unasked.
 QStringList ranchlyOnlyColumns();

@@ -2,6 +2,7 @@
 
 #include "core/eventrows.h"
 #include "core/herdwork.h"
+#include "core/withdrawal.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
 #include "db/dberror.h"
@@ -117,7 +118,7 @@ frmWorkedCattle::frmWorkedCattle(QWidget* parent)
         new QLabel(QStringLiteral("Enter co&mments about this Event (optional)"), this);
     lblComment->setBuddy(m_txtDescription);
 
-    m_list->setColumns(WorkParts::cattleColumns(m_list));
+    m_list->setColumns(WorkParts::cattleColumns(m_list) << WorkParts::withdrawalColumn());
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblPasture);
@@ -241,7 +242,12 @@ void frmWorkedCattle::MooMove()
     if (m_locationId == 0) {
         m_list->clearRows();
     } else {
-        const QList<QVariantList> rows = HerdWork::cattleAtLocation(m_locationId, &error);
+        QList<QVariantList> rows = HerdWork::cattleAtLocation(m_locationId, &error);
+        // Each animal still in meat withdrawal today carries its clear date.
+        QHash<qint64, QDate> clearDates;
+        if (error.isEmpty())
+            Withdrawal::clearDatesAtLocation(m_locationId, Clock::today(), &clearDates, &error);
+        Withdrawal::appendClearDates(&rows, 5, clearDates);
         m_list->fillRows(rows);
         const int row = m_list->markedRow();
         if (row >= 0)

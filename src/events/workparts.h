@@ -19,6 +19,7 @@ using HerdListParts::heading;
 using HerdListParts::listPanel;
 using HerdListParts::setUpChoiceBox;
 using HerdListParts::tabChain;
+using HerdListParts::withdrawalColumn;
 // Chooses the entry with this id again after a box was refilled; none when it is gone.
 void chooseId(QComboBox* box, qint64 id);
 

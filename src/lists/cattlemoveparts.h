@@ -19,6 +19,7 @@ using HerdListParts::cattleColumns;
 using HerdListParts::heading;
 using HerdListParts::listPanel;
 using HerdListParts::tabChain;
+using HerdListParts::withdrawalColumn;
 // A location drop-down: choices only from its list, focus colour.
 void setUpLocationBox(QComboBox* box);
 

@@ -3,6 +3,8 @@
 #include "cattlemoveparts.h"
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
+#include "db/dates.h"
+#include "events/core/withdrawal.h"
 #include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
@@ -51,7 +53,8 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
         this);
     lblDestination->setBuddy(m_dcPasture);
 
-    m_list->setColumns(CattleMoveParts::cattleColumns(m_list));
+    m_list->setColumns(CattleMoveParts::cattleColumns(m_list)
+                       << CattleMoveParts::withdrawalColumn());
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblCurrent);
@@ -116,7 +119,9 @@ void frmRelocateCattle::MooMove()
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
-    m_list->fillOrReport(CattleMoves::activeInLocationRows(m_currentId));
+    // Each animal still in meat withdrawal today carries its clear date.
+    m_list->fillOrReport(Withdrawal::withClearDates(CattleMoves::activeInLocationRows(m_currentId),
+                                                    5, m_currentId, Clock::today()));
 }
 
 void frmRelocateCattle::relocate()

@@ -4,6 +4,7 @@
 #include "core/cattlemoves.h"
 #include "db/appcontext.h"
 #include "db/dates.h"
+#include "events/core/withdrawal.h"
 #include "setup/core/lookups.h"
 #include "widgets/centre.h"
 #include "widgets/checkedcattlelist.h"
@@ -76,7 +77,8 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     auto* lblDiedDate = new QLabel(QStringLiteral("Dat&e"), this);
     lblDiedDate->setBuddy(m_diedDate->picker());
 
-    m_list->setColumns(CattleMoveParts::cattleColumns(m_list));
+    m_list->setColumns(CattleMoveParts::cattleColumns(m_list)
+                       << CattleMoveParts::withdrawalColumn());
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblLocation);
@@ -172,7 +174,9 @@ void frmRemoveNew::ViewCattle()
     m_list->clearRows();
     if (m_currentName.isEmpty())
         return;
-    m_list->fillOrReport(CattleMoves::activeInLocationRows(m_currentId));
+    // Each animal still in meat withdrawal today carries its clear date.
+    m_list->fillOrReport(Withdrawal::withClearDates(CattleMoves::activeInLocationRows(m_currentId),
+                                                    5, m_currentId, Clock::today()));
 }
 
 void frmRemoveNew::apply()
@@ -226,6 +230,9 @@ void frmRemoveNew::apply()
         return;
     }
 
+    if (order.kind == CattleMoves::Removal::Sold && !sellDespiteWithdrawal(ticked, order.date))
+        return; // nothing written; the ticks stay for another try
+
     QString failure;
     {
         const WaitCursor wait;
@@ -248,6 +255,44 @@ void frmRemoveNew::apply()
                            QStringLiteral("Ranchly - Removed Cattle"), MessageService::NoIcon,
                            this);
     emit AppContext::instance().notifier().herdChanged();
+}
+
+bool frmRemoveNew::sellDespiteWithdrawal(const QList<qint64>& ticked, const QDate& saleDate)
+{
+    QList<Withdrawal::Animal> held;
+    QString error;
+    if (!Withdrawal::inWithdrawal(ticked, saleDate, &held, &error)) {
+        // Without an answer nothing is sold that may still carry a residue.
+        MessageService::readFailed(error, this);
+        return false;
+    }
+    if (held.isEmpty())
+        return true;
+    return MessageService::askYesNoDefaultNo(withdrawalQuestion(held, saleDate),
+                                             QStringLiteral("Ranchly - Withdrawal"),
+                                             MessageService::Warning, this);
+}
+
+QString frmRemoveNew::withdrawalQuestion(const QList<Withdrawal::Animal>& held,
+                                         const QDate& saleDate)
+{
+    // A long batch lists its first animals; the rest are counted.
+    constexpr int Listed = 15;
+    QStringList lines;
+    for (int i = 0; i < held.size() && i < Listed; ++i)
+        lines << QStringLiteral("Tag %1 (AnimalID %2): clear on %3")
+                     .arg(held[i].tag)
+                     .arg(held[i].animalId)
+                     .arg(DateForm::display(held[i].clearDate));
+    if (held.size() > Listed)
+        lines << QStringLiteral("... and %1 more").arg(held.size() - Listed);
+    const QString which = held.size() == 1
+                              ? QStringLiteral("This animal is still in its meat withdrawal time")
+                              : QStringLiteral("These %1 animals are still in their meat "
+                                               "withdrawal time")
+                                    .arg(held.size());
+    return QStringLiteral("%1 on the sale date %2:\n\n%3\n\nSell anyway?")
+        .arg(which, DateForm::display(saleDate), lines.join(QLatin1Char('\n')));
 }
 
 void frmRemoveNew::keyPressEvent(QKeyEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "events/core/withdrawal.h"
+
 #include <QDialog>
 
 class CheckedCattleList;
@@ -36,6 +38,10 @@ private:
     bool loadLocations();
     void currentLocationChosen(int index);
     void optionChosen();
+    // Animals still in meat withdrawal on the sale date are sold only when
+    // the rancher says so (No is the default). False: write nothing.
+    bool sellDespiteWithdrawal(const QList<qint64>& ticked, const QDate& saleDate);
+    static QString withdrawalQuestion(const QList<Withdrawal::Animal>& held, const QDate& saleDate);
 
     QComboBox* m_cmbPasture;
     CheckedCattleList* m_list;

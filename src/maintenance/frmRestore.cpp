@@ -143,9 +143,12 @@ void frmRestore::restoreBackup()
 
     // The file is looked at before anything is closed or replaced.
     RestoreCandidate::Verdict verdict;
-    ProgressRun::run(
-        this, QStringLiteral("Checking %1 ...").arg(QDir::toNativeSeparators(chosen)), false,
-        [&](const DatabaseFiles::Progress&) { verdict = RestoreCandidate::check(chosen); });
+    ProgressRun::run(this, QStringLiteral("Checking %1 ...").arg(QDir::toNativeSeparators(chosen)),
+                     true, [&](const DatabaseFiles::Progress& progress) {
+                         verdict = RestoreCandidate::check(chosen, progress);
+                     });
+    if (verdict.cancelled)
+        return; // nothing was closed or replaced
     if (verdict.kind == RestoreCandidate::Kind::Refused) {
         MessageService::inform(verdict.reason, ErrorTitle, MessageService::Critical, this);
         return;

@@ -9,23 +9,31 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <utility>
 
 namespace ProgressRun {
 
 namespace {
-int g_showAfter = 1000;
-}
+// Soon enough that a click is answered within half a second.
+int g_showAfter = 400;
+bool g_cancelNext = false;
+} // namespace
 
 void setShowAfter(int milliseconds)
 {
     g_showAfter = milliseconds;
 }
 
+void cancelNextRun()
+{
+    g_cancelNext = true;
+}
+
 void run(QWidget* parent, const QString& label, bool cancellable, const Job& job)
 {
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
-    std::atomic<bool> cancel{false};
+    std::atomic<bool> cancel{cancellable && std::exchange(g_cancelNext, false)};
     const DatabaseFiles::Progress progress = [&](qint64 d, qint64 t) {
         done = d;
         total = t;

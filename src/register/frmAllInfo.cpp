@@ -4,6 +4,8 @@
 #include "db/dates.h"
 #include "db/dberror.h"
 #include "db/money.h"
+#include "events/core/withdrawal.h"
+#include "register/core/weighings.h"
 #include "register/frmAddDam.h"
 #include "register/frmAddSire.h"
 #include "setup/core/lookups.h"
@@ -23,17 +25,22 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
 const QString DetailTitle = QStringLiteral("Ranchly - Cattle Detail");
 const QString DeleteTitle = QStringLiteral("Ranchly - Delete Animal");
+constexpr int ShownWeighings = 5;
 
 QString text(const QVariant& v)
 {
@@ -115,6 +122,18 @@ void frmAllInfo::buildWindow()
     tp.setColor(QPalette::WindowText, QColor(119, 65, 49));
     title->setPalette(tp);
     outer->addWidget(title, 0, Qt::AlignHCenter);
+
+    // Shown only while the animal is in meat withdrawal.
+    m_lblWithdrawal = new QLabel(this);
+    m_lblWithdrawal->setObjectName(QStringLiteral("lblWithdrawal"));
+    QFont wf = m_lblWithdrawal->font();
+    wf.setBold(true);
+    m_lblWithdrawal->setFont(wf);
+    QPalette wp = m_lblWithdrawal->palette();
+    wp.setColor(QPalette::WindowText, QColor(150, 0, 0));
+    m_lblWithdrawal->setPalette(wp);
+    m_lblWithdrawal->hide();
+    outer->addWidget(m_lblWithdrawal, 0, Qt::AlignHCenter);
 
     m_frmmain = new QFrame(this);
     m_frmmain->setObjectName(QStringLiteral("frmmain"));
@@ -310,6 +329,30 @@ void frmAllInfo::buildWindow()
     sg->addWidget(m_optResurrect, 5, 0, 1, 2);
     blocks->addWidget(m_fraStatus);
 
+    // The last weighings, outside the fields so that they read the same in
+    // both looks; weighings come from Import Weights, never from this window.
+    auto* weighings = new QGroupBox(QStringLiteral("Weighings"), this);
+    weighings->setObjectName(QStringLiteral("fraWeighings"));
+    auto* wl = new QVBoxLayout(weighings);
+    m_lblWeighings = new QLabel(weighings);
+    m_lblWeighings->setObjectName(QStringLiteral("lblWeighings"));
+    m_tblWeighings = new QTableWidget(0, 4, weighings);
+    m_tblWeighings->setObjectName(QStringLiteral("tblWeighings"));
+    m_tblWeighings->setAccessibleName(QStringLiteral("Weighings"));
+    m_tblWeighings->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Weight"),
+                                               QStringLiteral("Gain a Day"),
+                                               QStringLiteral("From")});
+    m_tblWeighings->verticalHeader()->setVisible(false);
+    m_tblWeighings->horizontalHeader()->setStretchLastSection(true);
+    m_tblWeighings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tblWeighings->setFocusPolicy(Qt::NoFocus);
+    m_tblWeighings->setFixedHeight(
+        m_tblWeighings->horizontalHeader()->sizeHint().height() +
+        ShownWeighings * m_tblWeighings->verticalHeader()->defaultSectionSize() + 4);
+    wl->addWidget(m_lblWeighings);
+    wl->addWidget(m_tblWeighings);
+    outer->addWidget(weighings);
+
     auto* buttons = new QHBoxLayout;
     outer->addLayout(buttons);
     auto button = [&](const QString& caption, const QString& name) {
@@ -450,10 +493,54 @@ bool frmAllInfo::detailcattle()
 
     m_txtSireId->setText(text(r.sireId));
     m_txtDamid->setText(text(r.damId));
+    showWithdrawal();
     // A value longer than its box shows its beginning, not its end.
     for (QLineEdit* box : m_frmmain->findChildren<QLineEdit*>())
         box->setCursorPosition(0);
+    showWeighings();
     return true;
+}
+
+void frmAllInfo::showWeighings()
+{
+    QList<Weighings::Entry> entries;
+    QString error;
+    m_tblWeighings->setRowCount(0);
+    if (!Weighings::latest(m_record.animalId, ShownWeighings, &entries, &error)) {
+        m_lblWeighings->setText(QStringLiteral("The weighings cannot be read: %1").arg(error));
+        return;
+    }
+    m_lblWeighings->setText(entries.isEmpty()
+                                ? QStringLiteral("No weighings recorded.")
+                                : QStringLiteral("The last weighings, latest first:"));
+    m_tblWeighings->setRowCount(int(entries.size()));
+    const QLocale locale;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Weighings::Entry& e = entries[i];
+        auto cell = [&](int column, const QString& text, Qt::Alignment align) {
+            auto* item = new QTableWidgetItem(text);
+            item->setTextAlignment(align | Qt::AlignVCenter);
+            m_tblWeighings->setItem(i, column, item);
+        };
+        cell(0, DateForm::display(e.date), Qt::AlignLeft);
+        cell(1, locale.toString(e.weight, 'f', e.weight == std::floor(e.weight) ? 0 : 1),
+             Qt::AlignRight);
+        cell(2, e.dailyGain ? locale.toString(*e.dailyGain, 'f', 2) : QString(), Qt::AlignRight);
+        cell(3, e.source, Qt::AlignLeft);
+    }
+    m_tblWeighings->resizeColumnsToContents();
+}
+
+void frmAllInfo::showWithdrawal()
+{
+    QDate clear;
+    QString error;
+    if (!Withdrawal::clearDate(m_record.animalId, Clock::today(), &clear, &error))
+        MessageService::readFailed(error, this);
+    m_lblWithdrawal->setText(
+        clear.isValid() ? QStringLiteral("In withdrawal until %1").arg(DateForm::display(clear))
+                        : QString());
+    m_lblWithdrawal->setVisible(clear.isValid());
 }
 
 void frmAllInfo::MatchSireDam()

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTableWidget;
 class QTextEdit;
 
 // Cattle Detail: every stored fact about the animal in SelectedAnimalID, read
@@ -30,6 +31,8 @@ public:
     // Shows the animal in SelectedAnimalID; false (user told) when it cannot.
     bool detailcattle();
     void MatchSireDam();
+    // The last weighings with the gain a day between them.
+    void showWeighings();
     void TypeChange();
     void BreedChange();
 
@@ -44,6 +47,8 @@ private:
     void buildWindow();
     bool fillLists();
     void setViewingLook();
+    // "In withdrawal until <date>" while the animal is in meat withdrawal today.
+    void showWithdrawal();
     void ChangeColorWht();
     void edit();
     void save();
@@ -63,6 +68,7 @@ private:
     bool m_loaded = false;
     bool m_editing = false;
 
+    QLabel* m_lblWithdrawal = nullptr;
     QFrame* m_frmmain;
     QLineEdit* m_txtPasture;
     QComboBox* m_txtType;
@@ -100,6 +106,9 @@ private:
     DateBox* m_soldDate;
     NumberBox* m_txtSoldPrice;
     DateBox* m_dateDied;
+
+    QLabel* m_lblWeighings = nullptr;
+    QTableWidget* m_tblWeighings = nullptr;
 
     QPushButton* m_cmdEdit;
     QPushButton* m_cmdSave;

@@ -34,7 +34,7 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
         QString error;
         const bool started = preview.start(&error);
         wait.release();
-        if (!started) {
+        if (!started && !error.isEmpty()) {
             fileProblem = DbError::fileProblemOf(error) != DbError::FileProblem::None;
             MessageService::inform(DbError::failedText(QStringLiteral("The report file %1 could "
                                                                       "not be run")
@@ -42,7 +42,7 @@ bool run(const QString& relativeFile, const QString& windowTitle, QWidget* paren
                                                        error),
                                    QStringLiteral("Ranchly - %1").arg(windowTitle),
                                    MessageService::Critical, parent);
-        } else {
+        } else if (started) {
             shown = true;
             WindowOpener::exec(&preview);
         }

@@ -3,6 +3,7 @@
 #include "db/dates.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -40,20 +41,82 @@ struct Columns {
     QVector<double> width; // width of each column
 };
 
+constexpr double CellPadding = 4;
+
+// The narrowest a column may be: its heading's longest word, and a whole date.
+double minimumWidth(const Report::Column& col)
+{
+    if (!col.printed)
+        return 0;
+    double widest = 0;
+    const QFontMetricsF heads(font(8, true));
+    for (const QString& word : col.heading.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, heads.horizontalAdvance(word));
+    if (col.format == Report::Format::Date)
+        widest =
+            qMax(widest, QFontMetricsF(font(8)).horizontalAdvance(QStringLiteral("00/00/0000")));
+    return widest > 0 ? widest + 2 * CellPadding + 1 : 0;
+}
+
+// Widths by each column's share of the page, but never below its minimum: a
+// column that would be narrower takes its minimum and the others share the rest.
 Columns columnsFor(const Report::Section& s, const QRectF& body)
 {
-    Columns c;
-    double total = 0;
-    for (const Report::Column& col : s.columns)
-        total += col.printed ? col.width : 0;
-    double x = body.left();
-    for (const Report::Column& col : s.columns) {
-        const double w = col.printed && total > 0 ? body.width() * col.width / total : 0;
-        c.x << x;
-        c.width << w;
-        x += w;
+    const int n = int(s.columns.size());
+    QVector<double> minimum(n), width(n, 0);
+    QVector<bool> fixed(n, false);
+    for (int c = 0; c < n; ++c) {
+        minimum[c] = minimumWidth(s.columns[c]);
+        fixed[c] = !s.columns[c].printed;
     }
-    return c;
+    for (bool again = true; again;) {
+        again = false;
+        double room = body.width(), shares = 0;
+        for (int c = 0; c < n; ++c) {
+            if (fixed[c])
+                room -= width[c];
+            else
+                shares += s.columns[c].width;
+        }
+        for (int c = 0; c < n; ++c) {
+            if (fixed[c])
+                continue;
+            width[c] = shares > 0 ? qMax(0.0, room) * s.columns[c].width / shares : 0;
+            if (width[c] < minimum[c]) {
+                width[c] = minimum[c];
+                fixed[c] = true;
+                again = true;
+            }
+        }
+    }
+    Columns out;
+    double x = body.left();
+    for (int c = 0; c < n; ++c) {
+        out.x << x;
+        out.width << width[c];
+        x += width[c];
+    }
+    return out;
+}
+
+// A heading broken into lines at its spaces to fit its column.
+QStringList wrapped(const QString& heading, double width)
+{
+    const QFontMetricsF fm(font(8, true));
+    QStringList lines;
+    QString line;
+    for (const QString& word : heading.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width - 2 * CellPadding) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
 }
 
 Qt::Alignment alignOf(const Report::Column& c)
@@ -70,11 +133,15 @@ Qt::Alignment alignOf(const Report::Column& c)
 
 void cellText(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment align)
 {
-    if (r.width() <= 0)
+    if (r.width() <= 0 || text.isEmpty())
         return; // a column kept for the CSV export only
-    const QRectF inner = r.adjusted(4, 0, -4, 0);
-    const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, inner.width());
-    p.drawText(inner, int(align), shown);
+    const QRectF inner = r.adjusted(CellPadding, 0, -CellPadding, 0);
+    // Only text wider than its cell is cut, with an ellipsis.
+    const QFontMetricsF fm(p.font());
+    if (fm.horizontalAdvance(text) <= inner.width())
+        p.drawText(inner, int(align), text);
+    else
+        p.drawText(inner, int(align), fm.elidedText(text, Qt::ElideRight, inner.width()));
 }
 
 double niceStep(double max)
@@ -124,8 +191,10 @@ void paintChart(QPainter& p, const QRectF& area, const Report::Line& line)
             totals[i] += series.value(i);
     for (double t : totals)
         max = qMax(max, t);
+    // The blocks of one chart share its scale; shares that add up to 100 end at 100.
+    max = qMax(max, line.scaleMax);
     const double step = niceStep(max);
-    const double top = step * std::ceil(max / step);
+    const double top = step * std::ceil(max / step - 1e-9);
     const double scale = top > 0 ? plot.width() / top : 0;
     p.setFont(font(7));
     for (double v = 0; v <= top + step / 2; v += step) {
@@ -160,6 +229,20 @@ void paintChart(QPainter& p, const QRectF& area, const Report::Line& line)
 }
 
 } // namespace
+
+QVector<int> headingLines(const Report::Definition& definition, const Geometry& geometry)
+{
+    QVector<int> out;
+    for (const Report::Section& s : definition.sections) {
+        const Columns cols = columnsFor(s, geometry.body());
+        int lines = 1;
+        for (int c = 0; c < s.columns.size(); ++c)
+            if (cols.width[c] > 0)
+                lines = qMax(lines, int(wrapped(s.columns[c].heading, cols.width[c]).size()));
+        out << qMin(lines, 4);
+    }
+    return out;
+}
 
 QRectF Geometry::body() const
 {
@@ -234,9 +317,13 @@ void paintPage(QPainter& p, const QRectF& target, const Geometry& g, const Headi
     p.drawLine(QPointF(left, body.top() - 4), QPointF(left + width, body.top() - 4));
 
     y = body.top();
+    QHash<int, Columns> columns; // measured once a page
     for (const Report::Line& line : lines) {
         const Report::Section& s = definition.sections.value(line.section);
-        const Columns cols = columnsFor(s, body);
+        auto known = columns.constFind(line.section);
+        if (known == columns.constEnd())
+            known = columns.insert(line.section, columnsFor(s, body));
+        const Columns& cols = *known;
         const QRectF band(left, y, width, line.height * LineHeight);
         p.setPen(Ink);
         switch (line.kind) {
@@ -244,15 +331,25 @@ void paintPage(QPainter& p, const QRectF& target, const Geometry& g, const Headi
             p.setFont(font(12, true));
             p.drawText(band.adjusted(0, 0, 0, -4), Qt::AlignLeft | Qt::AlignBottom, line.text);
             break;
-        case Report::Line::ColumnHeads:
+        case Report::Line::ColumnHeads: {
             p.fillRect(band, HeadBand);
             p.setFont(font(8, true));
-            for (int c = 0; c < s.columns.size(); ++c)
-                cellText(p, QRectF(cols.x[c], y, cols.width[c], LineHeight), s.columns[c].heading,
-                         alignOf(s.columns[c]));
+            // Headings wrap to the band's lines, set on its bottom line.
+            for (int c = 0; c < s.columns.size(); ++c) {
+                if (cols.width[c] <= 0)
+                    continue;
+                const QStringList parts = wrapped(s.columns[c].heading, cols.width[c]);
+                double ly = y + (line.height - parts.size()) * LineHeight;
+                for (const QString& part : parts) {
+                    cellText(p, QRectF(cols.x[c], ly, cols.width[c], LineHeight), part,
+                             alignOf(s.columns[c]));
+                    ly += LineHeight;
+                }
+            }
             p.setPen(QPen(Rule, 0.6));
             p.drawLine(band.bottomLeft(), band.bottomRight());
             break;
+        }
         case Report::Line::GroupHeader: {
             const double indent = line.level * 10;
             if (line.level == 0)

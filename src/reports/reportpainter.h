@@ -31,6 +31,9 @@ struct Geometry {
 
 Geometry geometryFor(const Report::Definition& definition);
 
+// Lines the column headings of each section take, wrapped to fit their columns.
+QVector<int> headingLines(const Report::Definition& definition, const Geometry& geometry);
+
 struct Heading {
     QString farm;
     QString title;

@@ -1,35 +1,39 @@
 #include "reportpreview.h"
 
 #include "db/database.h"
+#include "reportoutlinemodel.h"
 #include "reports/core/reportcsv.h"
 #include "widgets/filedialogservice.h"
 #include "widgets/messageservice.h"
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 
-// What the page count hands back: where every page starts.
-struct ReportPreview::Count {
-    QVector<Report::WalkState> starts;
-    bool finished = false;
-    QString error;
-};
+const char* const ReportPreview::ProgressName = "dlgReportProgress";
 
 namespace {
 
@@ -41,30 +45,16 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
     return b;
 }
 
-// A progress box for saving; cancel stops the work and keeps the old file.
-class Progress {
-public:
-    Progress(const QString& text, QWidget* parent)
-        : m_box(text, QStringLiteral("Cancel"), 0, 0, parent)
-    {
-        m_box.setWindowTitle(QStringLiteral("Ranchly"));
-        m_box.setWindowModality(Qt::WindowModal);
-        m_box.setMinimumDuration(500);
-        m_box.setAutoReset(false);
-        m_box.setAutoClose(false);
-    }
-    bool step(int done, int total, const QString& text)
-    {
-        m_box.setMaximum(total);
-        m_box.setValue(total > 0 ? done : 0);
-        m_box.setLabelText(text);
-        QCoreApplication::processEvents();
-        return !m_box.wasCanceled();
-    }
+QString number(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
 
-private:
-    QProgressDialog m_box;
-};
+// A wait shorter than this shows only the hourglass.
+constexpr int ProgressDelay = 400;
+
+// The outline's share of the window's width.
+constexpr int OutlineWidth = 260;
 
 } // namespace
 
@@ -127,9 +117,43 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     m_image->setAccessibleName(QStringLiteral("Report page"));
     m_scroll->setWidget(m_image);
 
+    // The outline: each section and outermost group (a location, an animal)
+    // with its page, and a box to find one by its text.
+    m_outlinePanel = new QWidget(this);
+    m_outlinePanel->setObjectName(QStringLiteral("pnlOutline"));
+    m_find = new QLineEdit(m_outlinePanel);
+    m_find->setObjectName(QStringLiteral("txtFind"));
+    m_find->setPlaceholderText(QStringLiteral("Tag, location..."));
+    auto* findLabel = new QLabel(QStringLiteral("F&ind:"), m_outlinePanel);
+    findLabel->setBuddy(m_find);
+    m_outlineModel = new ReportOutlineModel(this);
+    m_outline = new QListView(m_outlinePanel);
+    m_outline->setObjectName(QStringLiteral("lstOutline"));
+    m_outline->setAccessibleName(QStringLiteral("Outline"));
+    m_outline->setUniformItemSizes(true);
+    m_outline->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_outline->setModel(m_outlineModel);
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(findLabel);
+    findRow->addWidget(m_find, 1);
+    auto* panelLayout = new QVBoxLayout(m_outlinePanel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addLayout(findRow);
+    panelLayout->addWidget(m_outline, 1);
+    m_outlinePanel->hide(); // until the report has more than one entry
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_outlinePanel);
+    split->addWidget(m_scroll);
+    split->setStretchFactor(1, 1);
+    split->setSizes({OutlineWidth, 800});
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(split, 1);
+    connect(m_outline, &QListView::clicked, this, &ReportPreview::showOutlineEntry);
+    connect(m_outline, &QListView::activated, this, &ReportPreview::showOutlineEntry);
+    connect(m_find, &QLineEdit::returnPressed, this, &ReportPreview::findInOutline);
 
     connect(printButton, &QPushButton::clicked, this, &ReportPreview::print);
     connect(pdfButton, &QPushButton::clicked, this, &ReportPreview::askSavePdf);
@@ -138,14 +162,13 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_prev, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(m_last, &QPushButton::clicked, this, [this] {
-        WaitCursor wait;
-        waitForCount();
-        wait.release();
-        showPage(pageCount() - 1);
-    });
+    connect(m_last, &QPushButton::clicked, this, &ReportPreview::showLastPage);
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this] { setZoom(m_zoomBox->currentData().toDouble()); });
+
+    m_size.lines = m_geometry.linesPerPage();
+    m_size.chartLines = ReportPaint::ChartLines;
+    m_size.headingLines = ReportPaint::headingLines(m_def, m_geometry);
 
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableSize()
@@ -154,115 +177,171 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
            qMin(screen.height() - 60, int(m_geometry.page.height() * 1.25)));
 }
 
-ReportPreview::~ReportPreview()
-{
-    stopCount();
-}
+ReportPreview::~ReportPreview() = default; // the run cancels and waits for its thread
 
 bool ReportPreview::start(QString* error)
 {
-    m_connection = std::make_unique<Report::Connection>();
-    if (!m_connection->isOpen()) {
-        *error = m_connection->error();
+    error->clear();
+    {
+        Report::Connection connection;
+        if (!connection.isOpen()) {
+            *error = connection.error();
+            return false;
+        }
+        if (!Report::readParameters(connection.db(), &m_params, error))
+            return false;
+        m_heading = ReportPaint::headingFor(m_def, m_params, Report::farmHeading(connection.db()));
+    }
+    m_run = std::make_unique<Report::LayoutRun>(m_def, m_params, m_size);
+    m_run->start();
+    m_pages = std::make_unique<Report::Pages>(m_def, m_params, m_size, m_run->spool());
+    const bool waited =
+        waitUntil([this] { return m_run->readablePages() > 0 || m_run->done(); },
+                  [] { return QStringLiteral("Laying out the first page..."); }, ProgressDelay);
+    if (!waited) {
+        m_run->cancel();
         return false;
     }
-    Report::Parameters params;
-    if (!Report::readParameters(m_connection->db(), &params, error))
+    if (m_run->readablePages() == 0) {
+        *error = m_run->error().isEmpty() ? QStringLiteral("the report could not be laid out")
+                                          : m_run->error();
         return false;
-    m_heading = ReportPaint::headingFor(m_def, params, Report::farmHeading(m_connection->db()));
-    m_data = std::make_unique<Report::Data>(m_def, m_connection->db(), params);
-    m_pages = freshPages(*m_data);
+    }
+    m_page = 0;
     QVector<Report::Line> lines;
     if (!m_pages->page(0, &lines)) {
         *error = m_pages->error();
         return false;
     }
-    m_page = 0;
     render(&lines);
-    startCount();
+    m_poll = new QTimer(this);
+    m_poll->setInterval(200);
+    connect(m_poll, &QTimer::timeout, this, [this] {
+        if (m_run->done())
+            m_poll->stop();
+        growOutline();
+        tellLayoutFailure();
+        updateStatus();
+    });
+    m_poll->start();
     return true;
 }
 
-std::unique_ptr<Report::Pages> ReportPreview::freshPages(Report::Data& data)
+void ReportPreview::growOutline()
 {
-    auto pages =
-        std::make_unique<Report::Pages>(data, m_geometry.linesPerPage(), ReportPaint::ChartLines);
-    if (m_pages)
-        pages->adoptStarts(m_pages->starts(), m_pages->finished());
-    return pages;
-}
-
-void ReportPreview::startCount()
-{
-    if (m_pages->finished())
+    if (!m_run)
         return;
-    const Report::Definition def = m_def;
-    const Report::Parameters params = m_data->parameters();
-    const int lines = m_geometry.linesPerPage();
-    m_countTask.start(
-        [def, params, lines](TaskRun& run) {
-            Count count;
-            Report::Connection connection(run.openReader());
-            if (!connection.isOpen()) {
-                count.error = connection.error();
-                return count;
-            }
-            Report::Data data(def, connection.db(), params);
-            Report::Pages pages(data, lines, ReportPaint::ChartLines);
-            const bool ok = pages.layOutAll([&](int n) {
-                run.setProgress(n);
-                return !run.isCancelled();
-            });
-            count.starts = pages.starts();
-            count.finished = pages.finished();
-            if (!ok && !run.isCancelled())
-                count.error = pages.error();
-            run.setProgress(pages.pageCount());
-            return count;
-        },
-        [this](const Count& count) { countDone(count); }, QThread::LowPriority);
-    if (!m_poll) {
-        m_poll = new QTimer(this);
-        m_poll->setInterval(150);
-        connect(m_poll, &QTimer::timeout, this, &ReportPreview::updateStatus);
+    m_outlineModel->append(m_run->spool()->outline(m_outlineModel->rowCount()));
+    if (!m_outlinePanel->isVisible() && m_outlineModel->rowCount() > 1) {
+        m_outlinePanel->show();
+        // Wider by the outline, as far as the screen allows.
+        const int room = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableSize().width() - 40
+                             : width() + OutlineWidth;
+        resize(qMax(width(), qMin(room, width() + OutlineWidth)), height());
+        // Moved left where the wider window would run off the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            const int over = frameGeometry().right() - free.right();
+            if (over > 0)
+                move(qMax(free.left(), x() - over), y());
+        }
     }
-    m_poll->start();
 }
 
-void ReportPreview::countDone(const Count& count)
+void ReportPreview::showOutlineEntry(const QModelIndex& index)
 {
-    if (m_poll)
-        m_poll->stop();
-    if (count.finished)
-        m_pages->adoptStarts(count.starts, true);
-    if (!count.error.isEmpty())
-        MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
-                                   .arg(QFileInfo(m_def.fileName).fileName(), count.error),
-                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                               MessageService::Critical, this);
+    if (index.isValid())
+        showPage(index.data(ReportOutlineModel::PageRole).toInt());
+}
+
+void ReportPreview::findInOutline()
+{
+    growOutline();
+    const QString text = m_find->text().trimmed();
+    if (text.isEmpty())
+        return;
+    const int row = m_outlineModel->find(text, m_outline->currentIndex().row() + 1);
+    if (row < 0) {
+        MessageService::inform(
+            QStringLiteral("Nothing in the outline of this report holds \"%1\".").arg(text),
+            QStringLiteral("Ranchly - %1").arg(windowTitle()), MessageService::Information, this);
+        return;
+    }
+    const QModelIndex index = m_outlineModel->index(row);
+    m_outline->setCurrentIndex(index);
+    m_outline->scrollTo(index);
+    showOutlineEntry(index);
+}
+
+void ReportPreview::tellLayoutFailure()
+{
+    if (m_failureTold || !m_run || !m_run->done() || m_run->cancelled() || m_run->error().isEmpty())
+        return;
+    m_failureTold = true;
+    MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
+                               .arg(QFileInfo(m_def.fileName).fileName(), m_run->error()),
+                           QStringLiteral("Ranchly - %1").arg(windowTitle()),
+                           MessageService::Critical, this);
+}
+
+bool ReportPreview::waitUntil(const std::function<bool()>& ready,
+                              const std::function<QString()>& text, int delay)
+{
+    if (ready())
+        return true;
+    QEventLoop loop;
+    bool cancelled = false;
+    QProgressDialog box(text(), QStringLiteral("Cancel"), 0, 0, this);
+    box.setObjectName(QString::fromLatin1(ProgressName));
+    box.setWindowTitle(QStringLiteral("Ranchly - %1").arg(windowTitle()));
+    box.setWindowModality(Qt::WindowModal);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setMinimumDuration(delay);
+    connect(&box, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    QTimer tick;
+    tick.setInterval(40);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (ready()) {
+            loop.quit();
+            return;
+        }
+        box.setLabelText(text());
+    });
+    tick.start();
+    box.setValue(0); // starts the delay after which the box shows
+    loop.exec();
+    return !cancelled;
+}
+
+bool ReportPreview::waitForCountShowing(int delay)
+{
+    if (!m_run)
+        return false;
+    const bool waited = waitUntil([this] { return m_run->done(); },
+                                  [this] {
+                                      return QStringLiteral("Counting the pages: %1 so far...")
+                                          .arg(number(m_run->readablePages()));
+                                  },
+                                  delay);
+    tellLayoutFailure();
+    growOutline();
     updateStatus();
+    return waited && countFinished();
 }
 
-void ReportPreview::stopCount()
+bool ReportPreview::waitForCount()
 {
-    m_countTask.cancel();
-    if (m_poll)
-        m_poll->stop();
-}
-
-void ReportPreview::waitForCount()
-{
-    m_countTask.finishNow();
-    updateStatus();
+    return waitForCountShowing(ProgressDelay);
 }
 
 int ReportPreview::pageCount() const
 {
-    if (!m_pages)
-        return 0;
-    if (m_pages->finished() || !m_countTask.isRunning())
-        return m_pages->pageCount();
-    return qMax(m_pages->pageCount(), int(m_countTask.progress()));
+    return m_pages ? m_pages->pageCount() : 0;
 }
 
 bool ReportPreview::countFinished() const
@@ -273,8 +352,8 @@ bool ReportPreview::countFinished() const
 QString ReportPreview::pageText() const
 {
     if (countFinished())
-        return QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(pageCount());
-    return QStringLiteral("Page %1 of %2 (counting)").arg(m_page + 1).arg(pageCount());
+        return QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(number(pageCount()));
+    return QStringLiteral("Page %1 of %2 (counting)").arg(m_page + 1).arg(number(pageCount()));
 }
 
 void ReportPreview::updateStatus()
@@ -291,20 +370,37 @@ void ReportPreview::showPage(int page)
 {
     if (page < 0 || !m_pages)
         return;
-    if (countFinished() && page >= pageCount())
-        return;
+    if (page >= pageCount()) {
+        // A page not laid out yet: wait for it, with a way out.
+        if (!countFinished() &&
+            !waitUntil([this, page] { return page < pageCount() || m_run->done(); },
+                       [page] { return QStringLiteral("Laying out page %1...").arg(page + 1); },
+                       ProgressDelay))
+            return;
+        tellLayoutFailure();
+        if (page >= pageCount()) {
+            updateStatus();
+            return;
+        }
+    }
     QVector<Report::Line> lines;
     if (!m_pages->page(page, &lines)) {
-        if (!m_pages->error().isEmpty())
-            MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
-                                       .arg(QFileInfo(m_def.fileName).fileName(), m_pages->error()),
-                                   QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                                   MessageService::Critical, this);
+        MessageService::inform(QStringLiteral("The report %1 could not be laid out: %2")
+                                   .arg(QFileInfo(m_def.fileName).fileName(), m_pages->error()),
+                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
+                               MessageService::Critical, this);
         updateStatus();
         return;
     }
     m_page = page;
     render(&lines);
+}
+
+void ReportPreview::showLastPage()
+{
+    if (!countFinished() && !waitForCountShowing(ProgressDelay))
+        return;
+    showPage(pageCount() - 1);
 }
 
 void ReportPreview::setZoom(double zoom)
@@ -316,7 +412,7 @@ void ReportPreview::setZoom(double zoom)
 QVector<Report::Line> ReportPreview::pageLines(int page)
 {
     QVector<Report::Line> lines;
-    if (m_pages)
+    if (m_pages && page < pageCount())
         m_pages->page(page, &lines);
     return lines;
 }
@@ -328,7 +424,6 @@ void ReportPreview::render(const QVector<Report::Line>* laidOut)
     // The page shown is kept, so zooming does not lay it out again.
     if (laidOut)
         m_shown = *laidOut;
-    const QVector<Report::Line>& lines = m_shown;
     const double dpr = devicePixelRatioF();
     const double scale = m_zoom * logicalDpiX() / 72.0;
     const QSize size(qRound(m_geometry.page.width() * scale),
@@ -339,7 +434,7 @@ void ReportPreview::render(const QVector<Report::Line>* laidOut)
     {
         QPainter painter(&image);
         ReportPaint::paintPage(painter, QRectF(QPointF(0, 0), QSizeF(size * dpr)), m_geometry,
-                               m_heading, m_def, lines, m_page + 1,
+                               m_heading, m_def, m_shown, m_page + 1,
                                countFinished() ? pageCount() : 0);
     }
     m_image->setPixmap(QPixmap::fromImage(image));
@@ -360,46 +455,96 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
         showPage(0);
         return;
     case Qt::Key_End:
-        m_last->click(); // as the last-page button: the count is finished first
+        showLastPage();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
 }
 
+void ReportPreview::closeEvent(QCloseEvent* event)
+{
+    if (m_run)
+        m_run->cancel();
+    QDialog::closeEvent(event);
+}
+
+std::optional<ReportPreview::JobResult>
+ReportPreview::runJob(std::function<JobResult(TaskRun&)> job,
+                      const std::function<QString(qint64)>& text)
+{
+    // The job holds copies of what it needs: on Cancel it is left to end on
+    // its own, and its result is dropped.
+    std::optional<JobResult> result;
+    m_jobTask.start(std::move(job), [&result](JobResult r) { result = std::move(r); });
+    const bool finished = waitUntil([&result] { return result.has_value(); },
+                                    [&] { return text(m_jobTask.progress()); }, 0);
+    if (!finished) {
+        m_jobTask.cancel();
+        return std::nullopt;
+    }
+    return result;
+}
+
 bool ReportPreview::saveAsPdf(const QString& fileName, QString* error)
 {
-    waitForCount();
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    auto pages = freshPages(data);
-    Progress progress(QStringLiteral("Saving the report as PDF..."), this);
-    bool cancelled = false;
-    const bool ok = ReportPaint::writePdf(
-        fileName, *pages, m_geometry, m_heading, m_def,
-        [&](int done, int total) {
-            return progress.step(done, total,
-                                 QStringLiteral("Saving page %1 of %2...").arg(done).arg(total));
+    error->clear();
+    // The count first (it runs since the window opened), then the painting:
+    // both show their progress at once and can be cancelled.
+    if (!waitForCountShowing(0))
+        return false;
+    const int total = pageCount();
+    const auto done = runJob(
+        [fileName, def = m_def, params = m_params, size = m_size, geometry = m_geometry,
+         heading = m_heading, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
+            Report::Pages pages(def, params, size, spool);
+            r.ok = ReportPaint::writePdf(
+                fileName, pages, geometry, heading, def,
+                [&run](int page, int) {
+                    run.setProgress(page);
+                    return !run.isCancelled();
+                },
+                &r.failure);
+            return r;
         },
-        error, &cancelled);
-    if (cancelled)
-        error->clear();
-    return ok;
+        [total](qint64 done) {
+            return QStringLiteral("Saving page %1 of %2...").arg(number(done), number(total));
+        });
+    if (!done)
+        return false;
+    *error = done->failure;
+    return done->ok;
 }
 
 bool ReportPreview::exportCsv(const QString& fileName, QStringList* written, QString* error)
 {
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    Progress progress(QStringLiteral("Exporting the rows..."), this);
-    bool cancelled = false;
-    const bool ok = ReportCsv::writeAll(
-        data, fileName,
-        [&](qint64 rows) {
-            return progress.step(0, 0, QStringLiteral("%1 rows exported...").arg(rows));
+    error->clear();
+    if (!waitForCountShowing(0))
+        return false;
+    const auto done = runJob(
+        [fileName, def = m_def, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
+            r.ok = ReportCsv::writeAll(
+                def,
+                [spool](int section, QString* why) {
+                    return Report::spooledRows(spool, section, why);
+                },
+                fileName,
+                [&run](qint64 n) {
+                    run.setProgress(n);
+                    return !run.isCancelled();
+                },
+                &r.failure, &r.cancelled, &r.written);
+            return r;
         },
-        error, &cancelled, written);
-    if (cancelled)
-        error->clear();
-    return ok;
+        [](qint64 rows) { return QStringLiteral("%1 rows exported...").arg(number(rows)); });
+    if (!done)
+        return false;
+    if (written)
+        *written = done->written;
+    *error = done->failure;
+    return done->ok;
 }
 
 static QString suggested(const QString& title, const QString& suffix)
@@ -453,28 +598,36 @@ void ReportPreview::askExportCsv()
 
 void ReportPreview::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_geometry.pageLayout());
-    printer.setFullPage(true);
-    printer.setDocName(windowTitle());
-    QPrintDialog dialog(&printer, this);
+    // Shared with the job, which may still be ending after a Cancel.
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(m_geometry.pageLayout());
+    printer->setFullPage(true);
+    printer->setDocName(windowTitle());
+    QPrintDialog dialog(printer.get(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    waitForCount();
-    Report::Data data(m_def, m_connection->db(), m_data->parameters());
-    auto pages = freshPages(data);
-    Progress progress(QStringLiteral("Printing..."), this);
-    QString error;
-    bool cancelled = false;
-    if (!ReportPaint::paintAll(
-            &printer, *pages, m_geometry, m_heading, m_def,
-            [&](int done, int total) {
-                return progress.step(
-                    done, total, QStringLiteral("Printing page %1 of %2...").arg(done).arg(total));
-            },
-            &error, &cancelled) &&
-        !cancelled)
-        MessageService::inform(QStringLiteral("The report could not be printed: %1").arg(error),
-                               QStringLiteral("Ranchly - %1").arg(windowTitle()),
-                               MessageService::Critical, this);
+    if (!waitForCountShowing(0))
+        return;
+    const int total = pageCount();
+    const auto done = runJob(
+        [printer, def = m_def, params = m_params, size = m_size, geometry = m_geometry,
+         heading = m_heading, spool = m_run->spool()](TaskRun& run) {
+            JobResult r;
+            Report::Pages pages(def, params, size, spool);
+            r.ok = ReportPaint::paintAll(
+                printer.get(), pages, geometry, heading, def,
+                [&run](int page, int) {
+                    run.setProgress(page);
+                    return !run.isCancelled();
+                },
+                &r.failure, &r.cancelled);
+            return r;
+        },
+        [total](qint64 done) {
+            return QStringLiteral("Printing page %1 of %2...").arg(number(done), number(total));
+        });
+    if (done && !done->ok && !done->cancelled)
+        MessageService::inform(
+            QStringLiteral("The report could not be printed: %1").arg(done->failure),
+            QStringLiteral("Ranchly - %1").arg(windowTitle()), MessageService::Critical, this);
 }

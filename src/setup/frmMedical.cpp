@@ -18,6 +18,11 @@ static LookupEditor::Texts medicalTexts()
     t.inUse = QStringLiteral("This Event cannot be deleted, it is in use.");
     t.deleted = QStringLiteral("Event Deleted");
     t.deletedTitle = QStringLiteral("Ranchly - Deleted Event");
+    // Days before a treated animal may go to slaughter; empty for none.
+    t.extraHeader = QStringLiteral("Withdrawal (days)");
+    t.extraLabel = QStringLiteral("Meat &Withdrawal (days)");
+    t.extraObjectName = QStringLiteral("txtWithdrawal");
+    t.extraDigits = 3;
     return t;
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,18 +41,27 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
     m_title->setFont(tf);
     m_title->setAlignment(Qt::AlignCenter);
 
-    m_grid = new QTableWidget(0, 2, this);
+    const bool withExtra = !texts.extraLabel.isEmpty();
+    m_grid = new QTableWidget(0, withExtra ? 3 : 2, this);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
     m_grid->setAccessibleName(texts.windowTitle);
-    m_grid->setHorizontalHeaderLabels({texts.nameHeader, texts.descHeader});
+    m_grid->setHorizontalHeaderLabels(
+        withExtra ? QStringList{texts.nameHeader, texts.descHeader, texts.extraHeader}
+                  : QStringList{texts.nameHeader, texts.descHeader});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setColumnWidth(0, 200);
+    if (withExtra) {
+        // The description takes the room; the number keeps to its heading's width.
+        m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+        m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    } else {
+        m_grid->horizontalHeader()->setStretchLastSection(true);
+    }
     m_grid->setWordWrap(false);
     FocusColour::setBase(m_grid, Colours::ListPanel);
     connect(m_grid, &QTableWidget::currentCellChanged, this, &LookupEditor::rowChanged);
@@ -84,6 +94,23 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
     descLabel->setBuddy(m_desc);
     for (QWidget* box : {static_cast<QWidget*>(m_name), m_desc})
         box->installEventFilter(this);
+    QLabel* extraLabel = nullptr;
+    if (withExtra) {
+        extraLabel = new QLabel(texts.extraLabel, this);
+        extraLabel->setObjectName(QStringLiteral("lblExtra"));
+        m_extra = new QLineEdit(this);
+        m_extra->setObjectName(texts.extraObjectName);
+        // Digits only, typed or pasted: a box that holds nothing else needs no message.
+        m_extra->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(texts.extraDigits)), m_extra));
+        m_extra->setMaxLength(texts.extraDigits);
+        m_extra->setMaximumWidth(m_extra->fontMetrics().horizontalAdvance(QLatin1Char('0')) *
+                                     (texts.extraDigits + 4) +
+                                 16);
+        FocusColour::readableWhenDisabled(m_extra);
+        extraLabel->setBuddy(m_extra);
+        m_extra->installEventFilter(this);
+    }
 
     auto button = [this](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -108,6 +135,10 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
     boxes->addWidget(m_name, 0, 1);
     boxes->addWidget(descLabel, 1, 0, Qt::AlignTop);
     boxes->addWidget(m_desc, 1, 1);
+    if (m_extra) {
+        boxes->addWidget(extraLabel, 2, 0);
+        boxes->addWidget(m_extra, 2, 1, Qt::AlignLeft);
+    }
     boxes->setColumnStretch(1, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -125,7 +156,12 @@ LookupEditor::LookupEditor(const LookupTable& table, const Texts& texts, QWidget
 
     setTabOrder(m_grid, m_name);
     setTabOrder(m_name, m_desc);
-    setTabOrder(m_desc, m_add);
+    if (m_extra) {
+        setTabOrder(m_desc, m_extra);
+        setTabOrder(m_extra, m_add);
+    } else {
+        setTabOrder(m_desc, m_add);
+    }
     resize(620, 460);
 
     // Load step.
@@ -155,6 +191,13 @@ void LookupEditor::fillGrid()
     for (int r = 0; r < m_rows.size(); ++r) {
         m_grid->setItem(r, 0, new QTableWidgetItem(m_rows[r].name));
         m_grid->setItem(r, 1, new QTableWidgetItem(m_rows[r].description));
+        if (m_extra) {
+            auto* extra = new QTableWidgetItem(m_rows[r].extra.isNull()
+                                                   ? QString()
+                                                   : QString::number(m_rows[r].extra.toLongLong()));
+            extra->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setItem(r, 2, extra);
+        }
     }
     if (m_current >= 0)
         m_grid->setCurrentCell(m_current, 0);
@@ -168,6 +211,8 @@ void LookupEditor::rowChanged()
     m_current = row;
     m_name->setText(m_grid->item(row, 0)->text());
     setDescText(m_grid->item(row, 1)->text());
+    if (m_extra)
+        m_extra->setText(m_grid->item(row, 2)->text());
 }
 
 void LookupEditor::showCurrentRow()
@@ -175,6 +220,8 @@ void LookupEditor::showCurrentRow()
     rowChanged();
     colourBox(m_name, Colours::Window);
     colourBox(m_desc, Colours::Window);
+    if (m_extra)
+        colourBox(m_extra, Colours::Window);
 }
 
 QString LookupEditor::descText() const
@@ -190,6 +237,13 @@ void LookupEditor::setDescText(const QString& text)
         m_descLine->setText(text);
 }
 
+QVariant LookupEditor::extraValue() const
+{
+    if (!m_extra || m_extra->text().isEmpty())
+        return QVariant(QMetaType(QMetaType::LongLong));
+    return m_extra->text().toLongLong();
+}
+
 void LookupEditor::colourBox(QWidget* box, const QColor& colour)
 {
     FocusColour::setBase(box, colour);
@@ -203,6 +257,8 @@ void LookupEditor::setState(State state)
     m_grid->setEnabled(browse);
     m_name->setEnabled(editing);
     m_desc->setEnabled(editing);
+    if (m_extra)
+        m_extra->setEnabled(editing);
     m_add->setEnabled(browse);
     // Nothing to edit or delete in an empty list.
     m_edit->setEnabled(browse && hasRow);
@@ -217,6 +273,8 @@ void LookupEditor::add()
     setState(State::Adding);
     m_name->clear();
     setDescText(QString());
+    if (m_extra)
+        m_extra->clear();
     m_name->setFocus();
     m_mode = QStringLiteral("Add");
 }
@@ -262,8 +320,9 @@ void LookupEditor::save()
     const bool adding = m_mode == QLatin1String("Add");
     const bool saved =
         adding || m_current < 0
-            ? Lookups::add(m_table, m_name->text(), descText(), nullptr, &error)
-            : Lookups::change(m_table, m_rows[m_current].id, m_name->text(), descText(), &error);
+            ? Lookups::add(m_table, m_name->text(), descText(), nullptr, &error, extraValue())
+            : Lookups::change(m_table, m_rows[m_current].id, m_name->text(), descText(), &error,
+                              extraValue());
     if (!saved) {
         MessageService::inform(
             DbError::failedText(QStringLiteral("The record could not be saved"), error),
@@ -314,6 +373,13 @@ void LookupEditor::remove()
 bool LookupEditor::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QWidget*>(watched);
+    if (box && box == m_extra) {
+        if (event->type() == QEvent::FocusIn)
+            colourBox(box, EditFocus);
+        else if (event->type() == QEvent::FocusOut)
+            colourBox(box, m_extra->text().isEmpty() ? Colours::Window : Filled);
+        return QDialog::eventFilter(watched, event);
+    }
     if (box != m_name && box != m_desc)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

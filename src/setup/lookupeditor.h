@@ -26,6 +26,10 @@ public:
         bool enterInDescToSave = false;
         QString emptyName, emptyDesc;
         QString deleteQuestion, inUse, deleted, deletedTitle;
+        // A third box for the table's extra field, a whole number of up to
+        // extraDigits digits (empty: none); only when extraLabel is given.
+        QString extraHeader, extraLabel, extraObjectName;
+        int extraDigits = 3;
     };
 
     LookupEditor(const LookupTable& table, const Texts& texts, QWidget* parent = nullptr);
@@ -54,6 +58,7 @@ private:
     void showCurrentRow();
     void rowChanged();
     QString descText() const;
+    QVariant extraValue() const;
     void setDescText(const QString& text);
     void colourBox(QWidget* box, const QColor& colour);
 
@@ -69,6 +74,7 @@ private:
     QLineEdit* m_descLine = nullptr;
     QPlainTextEdit* m_descText = nullptr;
     QWidget* m_desc = nullptr;
+    QLineEdit* m_extra = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_delete = nullptr;

@@ -54,6 +54,10 @@ void CheckedListModel::setColumns(const QList<ListColumn>& columns)
     m_fill.reset();
     beginResetModel();
     m_columns = columns;
+    m_markerColumn = -1;
+    for (int c = 0; c < columns.size() && m_markerColumn < 0; ++c)
+        if (!columns[c].marker.isEmpty())
+            m_markerColumn = c;
     m_blocks.assign(size_t(columns.size()), Block());
     m_keys.clear();
     m_ticks.clear();
@@ -165,8 +169,26 @@ QVariant CheckedListModel::data(const QModelIndex& index, int role) const
     const int row = storageRow(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return QString::fromUtf8(cell(row, index.column()));
+    case Qt::ToolTipRole: {
+        const QString text = QString::fromUtf8(cell(row, index.column()));
+        const QString marker = markerText(row);
+        if (marker.isEmpty() || index.column() == m_markerColumn)
+            return marker.isEmpty() ? text : marker;
+        return text.isEmpty() ? marker : text + QLatin1Char('\n') + marker;
+    }
+    case Qt::AccessibleTextRole:
+        if (index.column() == m_markerColumn && !markerText(row).isEmpty())
+            return markerText(row);
+        return {};
+    case Qt::AccessibleDescriptionRole: {
+        const QString marker = markerText(row);
+        return marker.isEmpty() ? QVariant() : QVariant(marker);
+    }
+    case Qt::BackgroundRole:
+        if (!markerText(row).isEmpty())
+            return markedRowColour();
+        return {};
     case Qt::CheckStateRole:
         if (index.column() == 0)
             return m_ticks[size_t(row)] ? Qt::Checked : Qt::Unchecked;
@@ -185,6 +207,21 @@ QVariant CheckedListModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QColor CheckedListModel::markedRowColour()
+{
+    return QColor(255, 214, 150);
+}
+
+QString CheckedListModel::markerText(int storageRow) const
+{
+    if (m_markerColumn < 0)
+        return {};
+    const QByteArrayView v = cell(storageRow, m_markerColumn);
+    if (v.isEmpty())
+        return {};
+    return m_columns[m_markerColumn].marker.arg(QString::fromUtf8(v));
 }
 
 bool CheckedListModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -3,6 +3,7 @@
 #include "db/statements.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QTableView>
 #include <QVariant>
 #include <memory>
@@ -23,6 +24,10 @@ struct ListColumn {
     Kind kind = Text;
     int width = 0;       // pixels; 0 = the list's default width
     QString format = {}; // display pattern of an Amount column
+    // A marker column: a row whose cell here is not empty is tinted, and
+    // every cell of it tells this text (%1 = the cell's text) as its tooltip
+    // and to a screen reader.
+    QString marker = {};
 };
 
 // The rows of a checked list, held compactly (each column's texts in one
@@ -36,6 +41,8 @@ public:
 
     void setColumns(const QList<ListColumn>& columns);
     const QList<ListColumn>& columns() const { return m_columns; }
+    // The colour of a row that a marker column marks.
+    static QColor markedRowColour();
     void setKeyColumn(int column) { m_keyColumn = column; }
     int keyColumn() const { return m_keyColumn; }
 
@@ -84,6 +91,8 @@ private:
     int storageRow(int displayRow) const { return m_order[size_t(displayRow)]; }
     QByteArrayView cell(int storageRow, int column) const;
     void sortRows();
+    // The marker text of a stored row; empty when no marker column marks it.
+    QString markerText(int storageRow) const;
 
 public:
     struct Block {
@@ -110,6 +119,7 @@ private:
     };
     std::unique_ptr<Fill> m_fill;
     int m_keyColumn = -1;
+    int m_markerColumn = -1;
     qint64 m_markedKey = -999;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

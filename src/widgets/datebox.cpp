@@ -132,6 +132,8 @@ void DateBox::openPicker()
     m_picker->show();
     m_picker->setFocus(Qt::OtherFocusReason);
     showPicker(m_picker->date());
+    // Setting the date again took the selection away: typing replaces the date.
+    m_picker->selectAll();
 }
 
 void DateBox::clearAndMoveOn()

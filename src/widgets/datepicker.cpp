@@ -7,10 +7,12 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -147,8 +149,22 @@ void DatePicker::keyPressEvent(QKeyEvent* event)
 void DatePicker::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    // Typing replaces the whole date, as it does in any date field; a click
-    // places the cursor where it was clicked.
-    if (event->reason() != Qt::MouseFocusReason)
+    // Typing replaces the whole date, as it does in any date field, also
+    // after the click that brought the focus (on the picker, or on the box
+    // that opens it); a click once the picker has the focus places the cursor.
+    selectAll();
+    m_clickBroughtFocus = QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
+void DatePicker::focusOutEvent(QFocusEvent* event)
+{
+    m_clickBroughtFocus = false;
+    QLineEdit::focusOutEvent(event);
+}
+
+void DatePicker::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (std::exchange(m_clickBroughtFocus, false))
         selectAll();
 }

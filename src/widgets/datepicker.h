@@ -38,6 +38,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void textEdited();
@@ -47,4 +49,5 @@ private:
     QFrame* m_popup;
     QCalendarWidget* m_calendar;
     QDate m_last;
+    bool m_clickBroughtFocus = false;
 };

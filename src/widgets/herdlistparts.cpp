@@ -39,6 +39,13 @@ QList<ListColumn> cattleColumns(const CheckedCattleList* list)
             {QStringLiteral("AnimalID"), ListColumn::Number}};
 }
 
+ListColumn withdrawalColumn()
+{
+    ListColumn c{QStringLiteral("Withdrawal Until"), ListColumn::Date};
+    c.marker = QStringLiteral("In withdrawal until %1");
+    return c;
+}
+
 QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent)
 {
     auto* panel = new QWidget(parent);

@@ -20,6 +20,9 @@ QLabel* heading(const QString& text, QWidget* parent);
 void setUpChoiceBox(QComboBox* box);
 // "Tag", "Type", "Breed", "Description" (2400 twips), "Color", "AnimalID".
 QList<ListColumn> cattleColumns(const CheckedCattleList* list);
+// The marker of an animal still in meat withdrawal: its clear date, shown
+// after "AnimalID" in the lists of Relocate, Remove and Work.
+ListColumn withdrawalColumn();
 // The list and its "Select All Animals" button on the list panel colour.
 QWidget* listPanel(CheckedCattleList* list, QPushButton* selectAll, QWidget* parent);
 // Tab moves through the controls in this order.

@@ -14,9 +14,10 @@ std::function<void(const MessageService::Shown&)> g_unanswered;
 } // namespace
 
 namespace {
-QMessageBox::StandardButton showBox(const QString& text, const QString& title,
-                                    QMessageBox::StandardButtons buttons, MessageService::Icon icon,
-                                    QWidget* parent, bool closeIsQuit);
+QMessageBox::StandardButton
+showBox(const QString& text, const QString& title, QMessageBox::StandardButtons buttons,
+        MessageService::Icon icon, QWidget* parent, bool closeIsQuit,
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 }
 
 QMessageBox::StandardButton MessageService::show(const QString& text, const QString& title,
@@ -36,11 +37,12 @@ bool MessageService::askRetryQuit(const QString& text, const QString& title, Ico
 namespace {
 QMessageBox::StandardButton showBox(const QString& text, const QString& title,
                                     QMessageBox::StandardButtons buttons, MessageService::Icon icon,
-                                    QWidget* parent, bool closeIsQuit)
+                                    QWidget* parent, bool closeIsQuit,
+                                    QMessageBox::StandardButton defaultButton)
 {
     using MS = MessageService;
     if (g_recording) {
-        g_shown.append({text, title, buttons, icon});
+        g_shown.append({text, title, buttons, icon, defaultButton});
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
         // Where the tests ask for it, a question needs its answer queued:
@@ -65,6 +67,8 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
     box.setStandardButtons(buttons);
     if (closeIsQuit)
         box.button(QMessageBox::Close)->setText(QStringLiteral("&Quit"));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     switch (icon) {
     case MS::Information:
         box.setIcon(QMessageBox::Information);
@@ -103,6 +107,13 @@ void MessageService::readFailed(const QString& engineWords, QWidget* parent)
 bool MessageService::askYesNo(const QString& text, const QString& title, Icon icon, QWidget* parent)
 {
     return show(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent) == QMessageBox::Yes;
+}
+
+bool MessageService::askYesNoDefaultNo(const QString& text, const QString& title, Icon icon,
+                                       QWidget* parent)
+{
+    return showBox(text, title, QMessageBox::Yes | QMessageBox::No, icon, parent, false,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageService::startRecording()

@@ -24,6 +24,12 @@ public:
     static bool askYesNo(const QString& text, const QString& title = QStringLiteral("Ranchly"),
                          Icon icon = Question, QWidget* parent = nullptr);
 
+    // A Yes/No question whose default button (Enter) is No: for a step that
+    // is easy to regret. True for Yes.
+    static bool askYesNoDefaultNo(const QString& text,
+                                  const QString& title = QStringLiteral("Ranchly"),
+                                  Icon icon = Warning, QWidget* parent = nullptr);
+
     // A Retry / Quit question; true for Retry. Recorded with the buttons Retry | Close.
     static bool askRetryQuit(const QString& text, const QString& title = QStringLiteral("Ranchly"),
                              Icon icon = Warning, QWidget* parent = nullptr);
@@ -44,6 +50,8 @@ public:
         QString title;
         QMessageBox::StandardButtons buttons;
         Icon icon;
+        // The button Enter presses; NoButton when the box's own choice stands.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
     static void startRecording();
     static void stopRecording();

@@ -47,9 +47,11 @@ private slots:
             for (int i = 0; i < list->count(); ++i)
                 captions << list->item(i)->text();
         }
-        QCOMPARE(captions.size(), 28);
+        QCOMPARE(captions.size(), 32);
         QCOMPARE(captions.at(8), QStringLiteral("Cow / Calf ")); // the trailing space is kept
-        QCOMPARE(captions.last(), QStringLiteral("Event Configuration"));
+        QCOMPARE(captions.mid(24, 3),
+                 QStringList({"In Withdrawal", "Year-End Head Count", "Herd Check"}));
+        QCOMPARE(captions.mid(30), QStringList({"Event Configuration", "Herd Check"}));
         for (const Navigation::Item& it : Navigation::items()) {
             QListWidgetItem* item = nav->item(it.key);
             QVERIFY2(item, qPrintable(it.key));

@@ -40,7 +40,9 @@ private slots:
         const auto menus =
             main.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuFile")),
-                 (QStringList{"Backup Database", "Restore Database", "Export Data", "-", "&Exit"}));
+                 (QStringList{"Backup Database", "Restore Database", "Export Data", "-",
+                              QStringLiteral("Import Animals from CSV\u2026"),
+                              QStringLiteral("Import Weights\u2026"), "-", "&Exit"}));
         QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuHelp")),
                  (QStringList{"&Contents.....", "-", "&About"}));
         QCOMPARE(main.findChild<QAction*>("mnuContents")->shortcut(), QKeySequence(Qt::Key_F1));

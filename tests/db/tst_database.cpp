@@ -309,7 +309,7 @@ private slots:
             QCOMPARE(
                 r.message,
                 QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                               "version 99; this program reads up to version 3).\n\nNothing was "
+                               "version 99; this program reads up to version 4).\n\nNothing was "
                                "written to it.")
                     .arg(QDir::toNativeSeparators(path)));
         else
@@ -613,6 +613,7 @@ private slots:
             QSqlQuery q(db);
             QVERIFY(q.exec("DROP TABLE DamAgeAdjustment"));
             QVERIFY(q.exec("ALTER TABLE EventTypeTable DROP COLUMN WithdrawalDays"));
+            QVERIFY(q.exec("DROP TABLE Weighing"));
             if (blocked)
                 QVERIFY(q.exec("CREATE VIEW DamAgeAdjustment AS SELECT 1 AS Mine"));
             QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('Old Trap')"));
@@ -719,7 +720,7 @@ private slots:
             QSqlQuery q(Database::connection());
             return q.exec(sql) && q.next() ? q.value(0) : QVariant();
         };
-        QCOMPARE(one("PRAGMA user_version").toInt(), 3);
+        QCOMPARE(one("PRAGMA user_version").toInt(), Database::SchemaVersion);
         QCOMPARE(one("SELECT count(*) FROM AnimalHeader").toInt(), 40);
         QCOMPARE(one("SELECT count(*) FROM EventTable").toInt(), 120);
         QCOMPARE(one("SELECT count(*) FROM EventTypeTable").toInt(), 12);
@@ -738,6 +739,85 @@ private slots:
         QCOMPARE(
             fresh.scalar("SELECT sql FROM sqlite_master WHERE name = 'EventTypeTable'").toString(),
             migrated);
+    }
+
+    // Files of versions 2 and 3 gain the weighings table and the triggers
+    // that keep each animal's current weight at its latest weighing, all in
+    // the one transaction of the upgrade; a step that cannot run leaves the
+    // file byte for byte as it was and says why.
+    void weighingsComeWithVersionFour_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("version 2") << "schema-v2" << false;
+        QTest::newRow("version 3") << "schema-v3" << false;
+        QTest::newRow("version 3, name taken") << "schema-v3" << true;
+    }
+    void weighingsComeWithVersionFour()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("databases"));
+        const QString path = Database::pathFor(dir.path());
+        QVERIFY(
+            QFile::copy(QStringLiteral(RANCHLY_FIXTURE_DIR "/%1/Ranchly.mdb").arg(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (blocked) {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE Weighing (Mine TEXT)"));
+            q.finish();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        }
+        const QByteArray before = fileBytes(path);
+        const Database::Result r = Database::open(dir.path());
+        if (blocked) {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.message,
+                     QStringLiteral("The database %1 cannot be brought up to this version of "
+                                    "Ranchly: table Weighing already exists.\n\nNothing in it "
+                                    "was changed.")
+                         .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(fileBytes(path), before);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        const auto one = [](const QString& sql) {
+            QSqlQuery q(Database::connection());
+            return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+        };
+        QCOMPARE(one("PRAGMA user_version").toInt(), 4);
+        QCOMPARE(one("SELECT count(*) FROM AnimalHeader").toInt(), 40);
+        QCOMPARE(
+            one("SELECT count(*) FROM EventTypeTable WHERE WithdrawalDays IS NOT NULL").toInt(),
+            fixture == QLatin1String("schema-v3") ? 1 : 0);
+        // Weighings: the latest by date is the current weight; an older one
+        // added later leaves it; a weight of 0 is refused by the file itself.
+        QVERIFY(execSql("INSERT INTO Weighing (AnimalId, WeighDate, Weight, Source) VALUES "
+                        "(5, '2024-06-01', 640, 'scale'), (5, '2024-03-01', 560, 'scale')"));
+        QCOMPARE(one("SELECT CurrentWeight FROM AnimalHeader WHERE AnimalId = 5").toDouble(),
+                 640.0);
+        QVERIFY(!execSql("INSERT INTO Weighing (AnimalId, WeighDate, Weight) VALUES (5, "
+                         "'2024-07-01', 0)"));
+        QVERIFY(execSql("DELETE FROM Weighing WHERE WeighDate = '2024-06-01'"));
+        QCOMPARE(one("SELECT CurrentWeight FROM AnimalHeader WHERE AnimalId = 5").toDouble(),
+                 560.0);
+        const QString migrated =
+            one("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE "
+                "tbl_name = 'Weighing' ORDER BY name)")
+                .toString();
+        Database::close();
+        TestHerd fresh;
+        QCOMPARE(fresh
+                     .scalar("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
+                             "WHERE tbl_name = 'Weighing' ORDER BY name)")
+                     .toString(),
+                 migrated);
     }
 
     void reopeningKeepsData()

@@ -121,6 +121,7 @@ private slots:
     void typedDatesAreStoredAsTyped_data();
     void typedDatesAreStoredAsTyped();
     void opensIdleWithItsTexts();
+    void appliedTreatmentMarksTheAnimals();
     void splitCostAppliedInListOrderAndListRefilled();
     void refusalsLeaveEverythingAsItWas();
     void emptyEventBoxStillEndsTheApply();
@@ -157,7 +158,8 @@ void TestWorkedCattle::opensIdleWithItsTexts()
     QStringList headings;
     for (int c = 0; c < win.list->model()->columnCount(); ++c)
         headings << win.list->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{"Tag", "Type", "Breed", "Description", "Color", "AnimalID"}));
+    QCOMPARE(headings, (QStringList{"Tag", "Type", "Breed", "Description", "Color", "AnimalID",
+                                    "Withdrawal Until"}));
 
     // Choosing a location writes the parameter row and lists its active animals by tag.
     Window::choose(win.location, QStringLiteral("North"));
@@ -168,6 +170,30 @@ void TestWorkedCattle::opensIdleWithItsTexts()
     QCOMPARE(win.list->rowCount(), 0);
     QCOMPARE(win.buttons(), QStringLiteral("--C"));
     QVERIFY(MessageService::takeShown().isEmpty());
+}
+
+// A treatment with a withdrawal, applied today, marks its animals in the
+// refilled list at once; a type without one marks nothing.
+void TestWorkedCattle::appliedTreatmentMarksTheAnimals()
+{
+    Herd herd;
+    exec(QStringLiteral("UPDATE EventTypeTable SET WithdrawalDays = 21 WHERE EventTypeID = ?"),
+         {herd.vaccinate});
+    Window win;
+    Window::choose(win.location, QStringLiteral("North"));
+    win.tick(1);
+    Window::choose(win.event, QStringLiteral("Worm"));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    MessageService::takeShown();
+    QCOMPARE(columnTexts(win.list, 6), (QStringList{"", "", "", ""}));
+    win.tick(1);
+    win.tick(2);
+    Window::choose(win.event, QStringLiteral("O'Malley's Vaccine"));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(titledTexts(MessageService::takeShown()), (QStringList{Question, Complete}));
+    QCOMPARE(columnTexts(win.list, 6), (QStringList{"", "06/10/2024", "06/10/2024", ""}));
+    QCOMPARE(win.list->model()->index(2, 6).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("In withdrawal until 06/10/2024"));
 }
 
 void TestWorkedCattle::splitCostAppliedInListOrderAndListRefilled()

@@ -5,6 +5,7 @@
 #include "app/navigation.h"
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "db/dates.h"
 #include "lists/frmRelocateCattle.h"
 #include "widgets/checkedcattlelist.h"
 #include "widgets/messageservice.h"
@@ -88,7 +89,7 @@ class TestRelocateCattle : public QObject {
     Q_OBJECT
 
 private slots:
-    void opensEmptyWithSixHeadings();
+    void opensEmptyWithItsHeadings();
     void movesThreeTickedAnimals();
     void destinationEqualToCurrentLocation();
     void refusesBeforeWriting();
@@ -101,7 +102,7 @@ private slots:
     void readErrorsAreToldNotShownEmpty();
 };
 
-void TestRelocateCattle::opensEmptyWithSixHeadings()
+void TestRelocateCattle::opensEmptyWithItsHeadings()
 {
     Herd herd;
     AppContext::instance().selectedAnimalId = 12;
@@ -117,14 +118,25 @@ void TestRelocateCattle::opensEmptyWithSixHeadings()
     // destination.
     QCOMPARE(win.current->nextInFocusChain(), static_cast<QWidget*>(win.list));
     QCOMPARE(win.selectAll->nextInFocusChain(), static_cast<QWidget*>(win.destination));
-    QCOMPARE(win.list->model()->columnCount(), 6);
+    QCOMPARE(win.list->model()->columnCount(), 7);
     QStringList headings;
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
         headings << win.list->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{"Tag", "Type", "Breed", "Description", "Color", "AnimalID"}));
+    QCOMPARE(headings, (QStringList{"Tag", "Type", "Breed", "Description", "Color", "AnimalID",
+                                    "Withdrawal Until"}));
 
+    // Tag 2 was treated with a 30-day withdrawal on 12/01/2026 (today is 12/13).
+    exec(QStringLiteral("INSERT INTO EventTypeTable (EventTypeID, EventType, WithdrawalDays) "
+                        "VALUES (1, 'Vaccinate', 30)"));
+    exec(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) "
+                        "VALUES (?, 1, '2026-12-01')"),
+         {herd.ids[1]});
+    Clock::setToday(QDate(2026, 12, 13));
     Window::choose(win.current, QStringLiteral("North"));
     QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(columnTexts(win.list, 6), (QStringList{"", "12/31/2026", "", "", ""}));
+    QCOMPARE(win.list->model()->index(1, 0).data(Qt::AccessibleDescriptionRole).toString(),
+             QStringLiteral("In withdrawal until 12/31/2026"));
     QCOMPARE(AppContext::instance().selectedAnimalId, AppContext::NoAnimal);
     QCOMPARE(AppContext::instance().scrollToAnimal, AppContext::NoAnimal);
 }
@@ -165,7 +177,7 @@ void TestRelocateCattle::movesThreeTickedAnimals()
     // The list: the two left, still sorted, nothing ticked, the headings once.
     QCOMPARE(win.tags(), (QStringList{"4", "1"}));
     QVERIFY(win.list->tickedRows().isEmpty());
-    QCOMPARE(win.list->model()->columnCount(), 6);
+    QCOMPARE(win.list->model()->columnCount(), 7);
     QVERIFY(win.destination->isEnabled());
     QCOMPARE(win.destination->currentText(), QStringLiteral("South"));
 }

@@ -112,6 +112,9 @@ private slots:
     void soldDateLinesUpWithThePrice();
     void homeSummaryFollowsRemovalOnly();
     void navigationOpensTheWindow();
+    void listMarksAnimalsInWithdrawal();
+    void saleOfAnimalsInWithdrawalIsAskedFirst();
+    void noQuestionOnceClearOrForDeaths();
     void typedDatesAreStoredAsTyped_data();
     void typedDatesAreStoredAsTyped();
 };
@@ -164,7 +167,7 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
     QVERIFY(win.diedDate->isEnabled());
     QVERIFY(!win.location->isEditable());
     QCOMPARE(win.list->rowCount(), 0);
-    QCOMPARE(win.list->model()->columnCount(), 6);
+    QCOMPARE(win.list->model()->columnCount(), 7);
     QCOMPARE(win.location->nextInFocusChain(), static_cast<QWidget*>(win.list));
     QCOMPARE(win.price->nextInFocusChain(), static_cast<QWidget*>(win.soldDate));
 
@@ -211,7 +214,7 @@ void TestRemoveNew::sellsThreeAt450()
         3);
     QCOMPARE(win.tags(), (QStringList{"2", "4"}));
     QVERIFY(win.list->tickedRows().isEmpty());
-    QCOMPARE(win.list->model()->columnCount(), 6);
+    QCOMPARE(win.list->model()->columnCount(), 7);
     QVERIFY(win.location->isEnabled());
     // The choices stay for the next removal.
     QCOMPARE(win.price->typedText(), QStringLiteral("450"));
@@ -432,6 +435,131 @@ void TestRemoveNew::navigationOpensTheWindow()
     });
     Navigation::actionFor(QStringLiteral("RemoveCatt"))(nullptr);
     QCOMPARE(opened, QStringLiteral("frmRemoveNew"));
+}
+
+namespace {
+
+// Vaccinate holds an animal 21 days. Tag 1 was vaccinated 12/01 (clear 12/22),
+// tag 3 on 11/30 (clear 12/21); tag 2 only weighed.
+void treat(const Herd& herd)
+{
+    exec(QStringLiteral("INSERT INTO EventTypeTable (EventTypeID, EventType, WithdrawalDays) "
+                        "VALUES (1, 'Vaccinate', 21), (2, 'Weigh', NULL)"));
+    exec(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES "
+                        "(?, 1, '2026-12-01'), (?, 1, '2026-11-30'), (?, 2, '2026-12-05')"),
+         {herd.ids[0], herd.ids[2], herd.ids[1]});
+}
+
+} // namespace
+
+void TestRemoveNew::listMarksAnimalsInWithdrawal()
+{
+    Herd herd;
+    treat(herd);
+    Window win;
+    win.choose(QStringLiteral("North"));
+    QAbstractItemModel* m = win.list->model();
+    QCOMPARE(m->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Withdrawal Until"));
+    QCOMPARE(columnTexts(win.list, 6), (QStringList{"12/22/2026", "", "12/21/2026", "", ""}));
+    const QString marker = QStringLiteral("In withdrawal until 12/22/2026");
+    QCOMPARE(m->index(0, 6).data(Qt::ToolTipRole).toString(), marker);
+    QCOMPARE(m->index(0, 6).data(Qt::AccessibleTextRole).toString(), marker);
+    QCOMPARE(m->index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("1\n") + marker);
+    QCOMPARE(m->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(), marker);
+    QCOMPARE(m->index(0, 3).data(Qt::BackgroundRole).value<QColor>(),
+             CheckedListModel::markedRowColour());
+    // An animal that is not held shows as every other row.
+    QCOMPARE(m->index(1, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("2"));
+    QVERIFY(!m->index(1, 0).data(Qt::AccessibleDescriptionRole).isValid());
+    QVERIFY(!m->index(1, 0).data(Qt::BackgroundRole).isValid());
+    // The marker column sorts by date like any date column.
+    win.list->clickHeading(6);
+    QCOMPARE(win.tags().mid(0, 2), (QStringList{"1", "3"}));
+}
+
+void TestRemoveNew::saleOfAnimalsInWithdrawalIsAskedFirst()
+{
+    Herd herd;
+    treat(herd);
+    Window win;
+    win.choose(QStringLiteral("North"));
+    win.tick(0);
+    win.tick(1);
+    win.tick(2);
+    win.typePrice(QStringLiteral("450"));
+    const QString asked = QStringLiteral("These 2 animals are still in their meat withdrawal time "
+                                         "on the sale date 12/13/2026:\n\n"
+                                         "Tag 1 (AnimalID %1): clear on 12/22/2026\n"
+                                         "Tag 3 (AnimalID %2): clear on 12/21/2026\n\n"
+                                         "Sell anyway?")
+                              .arg(herd.ids[0])
+                              .arg(herd.ids[2]);
+
+    // No: nothing is written, and the ticks stay.
+    MessageService::queueAnswer(QMessageBox::Yes);
+    MessageService::queueAnswer(QMessageBox::No);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    const QList<MessageService::Shown> shown = MessageService::takeShown();
+    QCOMPARE(texts(shown),
+             (QStringList{Question, QStringLiteral("Ranchly - Withdrawal: ") + asked}));
+    QCOMPARE(shown[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown[1].defaultButton, QMessageBox::No);
+    QCOMPARE(shown[1].icon, MessageService::Warning);
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 OR SoldDate IS NOT NULL OR "
+                                       "SellPrice IS NOT NULL")),
+             0);
+    QCOMPARE(win.list->tickedKeys(), herd.ids.mid(0, 3));
+    QCOMPARE(win.tags(), (QStringList{"1", "2", "3", "4", "5"}));
+
+    // Yes: the three are sold as any sale.
+    MessageService::queueAnswer(QMessageBox::Yes);
+    MessageService::queueAnswer(QMessageBox::Yes);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(texts(MessageService::takeShown()),
+             (QStringList{Question, QStringLiteral("Ranchly - Withdrawal: ") + asked, Removed}));
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 AND SellPrice = 4500000 AND SoldDate = "
+                                       "'2026-12-13' AND AnimalId IN (?, ?, ?)"),
+                        {herd.ids[0], herd.ids[1], herd.ids[2]}),
+             3);
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1")), 3);
+    QCOMPARE(win.tags(), (QStringList{"4", "5"}));
+}
+
+void TestRemoveNew::noQuestionOnceClearOrForDeaths()
+{
+    Herd herd;
+    treat(herd);
+    Window win;
+    win.choose(QStringLiteral("North"));
+    // One animal, sold on the day it is clear.
+    win.tick(2);
+    win.soldDate->setDate(QDate(2026, 12, 21));
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
+    QCOMPARE(herd.count(QStringLiteral("SoldCheckbox = 1 AND AnimalId = ?"), {herd.ids[2]}), 1);
+    // A death is recorded without the question.
+    win.tick(0);
+    win.pick(win.died);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(texts(MessageService::takeShown()), (QStringList{Question, Removed}));
+    QCOMPARE(herd.count(QStringLiteral("DiedCheckBox = 1 AND AnimalId = ?"), {herd.ids[0]}), 1);
+    // One animal in withdrawal: the question speaks of it alone.
+    exec(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) "
+                        "VALUES (?, 1, '2026-12-10')"),
+         {herd.ids[3]});
+    win.choose(QStringLiteral("South"));
+    win.choose(QStringLiteral("North"));
+    win.pick(win.sold);
+    win.soldDate->setDate(QDate(2026, 12, 13));
+    win.tick(1); // tag 4
+    MessageService::queueAnswer(QMessageBox::Yes);
+    MessageService::queueAnswer(QMessageBox::No);
+    QTest::mouseClick(win.apply, Qt::LeftButton);
+    QCOMPARE(MessageService::takeShown().value(1).text,
+             QStringLiteral("This animal is still in its meat withdrawal time on the sale date "
+                            "12/13/2026:\n\nTag 4 (AnimalID %1): clear on 12/31/2026\n\n"
+                            "Sell anyway?")
+                 .arg(herd.ids[3]));
 }
 
 QTEST_MAIN(TestRemoveNew)

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +98,44 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"copy.mdb"});
         // The herd's log shows in the copy's header no more: one plain file.
         QCOMPARE(fileBytes(target).mid(18, 2), QByteArray("\x01\x01", 2));
+    }
+
+    void theCheckOfACandidateReportsProgressAndStops()
+    {
+        TestHerd herd;
+        fillHerd(herd, 3000);
+        QTemporaryDir out;
+        const QString candidate = out.filePath(QStringLiteral("candidate.mdb"));
+        QVERIFY(DatabaseFiles::backup(herd.databasePath(), candidate).ok);
+        const QByteArray before = fileBytes(candidate);
+
+        // Through to the end: rising steps against one total, the last at the total.
+        QList<qint64> done;
+        QSet<qint64> totals;
+        RestoreCandidate::Verdict v =
+            RestoreCandidate::check(candidate, [&](qint64 d, qint64 total) {
+                done << d;
+                totals << total;
+                return true;
+            });
+        QCOMPARE(v.kind, RestoreCandidate::Kind::Backup);
+        QVERIFY(!v.cancelled);
+        QVERIFY(done.size() > 3);
+        QCOMPARE(totals.size(), 1);
+        QVERIFY(*totals.begin() > 0);
+        QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
+        QVERIFY(done[done.size() - 2] < *totals.begin());
+        QCOMPARE(done.last(), *totals.begin());
+
+        // Stopped midway: no verdict, no reason, the file as it was.
+        int calls = 0;
+        v = RestoreCandidate::check(candidate, [&](qint64, qint64) { return ++calls < 3; });
+        QVERIFY(v.cancelled);
+        QCOMPARE(v.kind, RestoreCandidate::Kind::Refused);
+        QCOMPARE(v.reason, QString());
+        QCOMPARE(calls, 3);
+        QCOMPARE(fileBytes(candidate), before);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"candidate.mdb"});
     }
 
     void aFailedBackupLeavesNothingUnderTheChosenName_data()

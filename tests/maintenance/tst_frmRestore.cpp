@@ -6,6 +6,7 @@
 #include "maintenance/core/databasefiles.h"
 #include "maintenance/core/restorecandidate.h"
 #include "maintenance/frmRestore.h"
+#include "maintenance/progressrun.h"
 #include "testsupport.h"
 #include "widgets/filedialogservice.h"
 #include "widgets/messageservice.h"
@@ -15,9 +16,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -315,9 +319,6 @@ private slots:
         // Everything in the log goes into the file first: a later checkpoint
         // moves no byte of it.
         QSqlQuery(herd.db()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        const QByteArray before = fileBytes(herd.databasePath());
-        const QStringList filesBefore =
-            QDir(herd.dataFolder() + "/databases").entryList(QDir::Files);
         Program program;
         QSignalSpy herdChanged(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
         MessageService::queueAnswer(QMessageBox::Yes);
@@ -326,7 +327,15 @@ private slots:
             Database::setBusyTimeout(100);
             other = std::make_unique<OtherProgramLock>(herd.databasePath());
         }
+        // Taken once the other program holds the herd: taking the herd off its
+        // log for that program, and back, is the test's own doing.
+        const QByteArray before = fileBytes(herd.databasePath());
+        const QStringList filesBefore =
+            QDir(herd.dataFolder() + "/databases").entryList(QDir::Files);
         program.restore(chosen);
+        const QByteArray after = fileBytes(herd.databasePath());
+        const QStringList filesAfter =
+            QDir(herd.dataFolder() + "/databases").entryList(QDir::Files);
         other.reset();
         Database::setBusyTimeout(5000);
 
@@ -343,9 +352,60 @@ private slots:
         QVERIFY(program.stillOpen);
         QVERIFY(program.homeOpen());
         QVERIFY(Database::isOpen());
+        QCOMPARE(after, before);
+        QCOMPARE(filesAfter, filesBefore);
+        QCOMPARE(herdChanged.size(), 0);
+    }
+
+    void theCheckShowsProgressWithCancel()
+    {
+        // The long step's dialog offers Cancel, and Cancel stops the job.
+        QWidget parent;
+        parent.show();
+        QString cancelText;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = parent.findChild<QProgressDialog*>(QStringLiteral("dlgProgress"));
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            auto* cancel = dialog->findChild<QPushButton*>();
+            cancelText = cancel->text();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        poll.start(10);
+        bool stopped = false;
+        ProgressRun::run(&parent, QStringLiteral("Checking ..."), true,
+                         [&](const DatabaseFiles::Progress& progress) {
+                             for (qint64 n = 1; progress(n, 0); ++n)
+                                 QThread::msleep(5);
+                             stopped = true;
+                         });
+        QVERIFY(stopped);
+        QCOMPARE(cancelText, QStringLiteral("&Cancel"));
+
+        // A restore whose check is cancelled changes nothing and says nothing more.
+        TestHerd herd;
+        herd.addAnimal(QStringLiteral("A1"), 1, herd.addBreed(QStringLiteral("Angus")),
+                       herd.addPasture(QStringLiteral("North")));
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+        QVERIFY(DatabaseFiles::backup(herd.databasePath(), backup).ok);
+        const QByteArray before = fileBytes(herd.databasePath());
+        const QStringList filesBefore =
+            QDir(herd.dataFolder() + "/databases").entryList(QDir::Files);
+        Program program;
+        MessageService::queueAnswer(QMessageBox::Yes);
+        ProgressRun::cancelNextRun();
+        program.restore(backup);
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, Overwrite);
+        QVERIFY(program.stillOpen);
+        QVERIFY(program.homeOpen());
+        QVERIFY(Database::isOpen());
         QCOMPARE(fileBytes(herd.databasePath()), before);
         QCOMPARE(QDir(herd.dataFolder() + "/databases").entryList(QDir::Files), filesBefore);
-        QCOMPARE(herdChanged.size(), 0);
     }
 
     void aGoodBackupIsRestoredAndTheOldDatabaseKept()

@@ -250,6 +250,19 @@ private slots:
                                 .arg(QDir::toNativeSeparators(fixture("legacy-truncated.mdb"))));
         QVERIFY(!LegacyImport::checkFile(fixture("jet3-sample.mdb")).ok);
         QVERIFY(LegacyImport::looksLikeAccessFile(fixture("jet3-sample.mdb")));
+
+        // The row count reports progress and stops when told to.
+        qint64 told = -1;
+        const LegacyImport::Check stopped =
+            LegacyImport::checkFile(fixture("legacy-small.mdb"), [&](qint64 done, qint64 total) {
+                [&] { QCOMPARE(done, 0); }();
+                told = total;
+                return false;
+            });
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.cancelled);
+        QCOMPARE(stopped.error, QString());
+        QVERIFY(told >= 40 + 120);
         QVERIFY(!LegacyImport::looksLikeAccessFile(fixture("README.md")));
     }
 
@@ -285,7 +298,12 @@ private slots:
 
         auto [usage, usageOut, usageErr] = run({});
         QCOMPARE(usage, 1);
-        QCOMPARE(usageErr, QStringLiteral("usage: ranchly-import <old.mdb> <data folder>\n"));
+        QCOMPARE(usageErr,
+                 QStringLiteral("usage: ranchly-import <old.mdb> <data folder>\n"
+                                "       ranchly-import --csv <file> <data folder> [--dry-run] "
+                                "[--add-new]\n"
+                                "       ranchly-import --weights <file> <data folder> "
+                                "[--dry-run]\n"));
 
         auto [refused, refusedOut, refusedErr] = run({fixture("legacy-truncated.mdb"), dir.path()});
         QCOMPARE(refused, 2);

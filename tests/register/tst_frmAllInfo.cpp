@@ -189,6 +189,32 @@ private slots:
         QVERIFY(!d.w->isVisible());
     }
 
+    // "In withdrawal until <date>" while held by a treatment (today 04/10/2025),
+    // nothing on the clear date itself or for an animal never treated.
+    void showsWithdrawalWhileHeld()
+    {
+        exec("INSERT INTO EventTypeTable (EventTypeID, EventType, WithdrawalDays) "
+             "VALUES (1, 'Deworm', 49)");
+        const qint64 held = animal("12");
+        const qint64 clear = animal("13");
+        const qint64 never = animal("14");
+        exec("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES "
+             "(?, 1, '2025-03-01'), (?, 1, '2025-02-20')",
+             {held, clear});
+        {
+            Detail d(held);
+            auto* label = d.get<QLabel>("lblWithdrawal");
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->text(), QStringLiteral("In withdrawal until 04/19/2025"));
+        }
+        for (qint64 id : {clear, never}) {
+            Detail d(id);
+            QVERIFY(!d.get<QLabel>("lblWithdrawal")->isVisible());
+            QCOMPARE(d.get<QLabel>("lblWithdrawal")->text(), QString());
+        }
+        QVERIFY(MessageService::takeShown().isEmpty());
+    }
+
     // Only the null and 0 rules change anything; the list reloads, no message.
     void saveWithoutChanges()
     {

@@ -151,7 +151,7 @@ private slots:
                    "SUB 3 calves in 2025 Heifers: means ||497|201||507.5||2.12|",
                    "# 2024 Heifers",
                    "HY|09/27/2024|450|210|8|441.0|100.0|1.81|",
-                   "SUB 1 calves in 2024 Heifers: means ||450|210||441.0||1.81|",
+                   "SUB 1 calf in 2024 Heifers: means ||450|210||441.0||1.81|",
                };
         // 2025: six calves born here; the third mature calving (H3, dam 14 years) on
         // 03/15 starts the season; B2 on 04/30 is day 47. 2024: HY on 03/01 and X2 on 04/16
@@ -175,10 +175,10 @@ private slots:
                    "SUB 2 sires in 2025 |6",
                    "# Season 2024",
                    "No sire recorded|2",
-                   "SUB 1 sires in 2024 |2",
+                   "SUB 1 sire in 2024 |2",
                    "# Season 2023",
                    "No sire recorded|1",
-                   "SUB 1 sires in 2023 |1",
+                   "SUB 1 sire in 2023 |1",
                };
         // HY: (700 - 450) / 155 * 160 + 440.95 = 699.0.
         QTest::newRow("heifer replacement")

@@ -27,7 +27,9 @@ private slots:
     void dateOrderIsChecked_data();
     void dateOrderIsChecked();
     void secondViewSeesSecondRange();
+    void oneDayForTheWithdrawalReport();
     void animalChoice();
+    void findByTag();
     void cancelResetsSelector();
     void typedDates_data();
     void typedDates();
@@ -59,7 +61,7 @@ void tst_frmdate::cleanup()
 // and no report runs.
 void tst_frmdate::typedDates_data()
 {
-    DateTyping::addRows({"dtpDateFrom", "dtpDateTo"});
+    DateTyping::addRows({"dtpDateFrom", "dtpDateTo", "dtpOnDate"});
 }
 
 void tst_frmdate::typedDates()
@@ -68,21 +70,26 @@ void tst_frmdate::typedDates()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     const bool from = box == "dtpDateFrom";
-    AppContext::instance().reportSelector = 7; // Event by Type: no order check
+    const bool oneDay = box == "dtpOnDate";
+    // Event by Type has no order check; the withdrawal report asks one day.
+    AppContext::instance().reportSelector = oneDay ? 8 : 7;
     frmdate dlg;
     dlg.show();
-    DateTyping::type(from ? dlg.dtpDateFrom : dlg.dtpDateTo, typed);
+    DateTyping::type(oneDay ? dlg.dtpOnDate : from ? dlg.dtpDateFrom : dlg.dtpDateTo, typed);
     QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
     const auto shown = MessageService::takeShown();
     if (!expected.isValid()) {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, DateTyping::refusal(from ? "Date From" : "Date To", typed));
+        QCOMPARE(shown[0].text, DateTyping::refusal(oneDay ? "day"
+                                                    : from ? "Date From"
+                                                           : "Date To",
+                                                    typed));
         QCOMPARE(shown[0].title, QStringLiteral("Date Not Correct"));
         QVERIFY(m_runs.isEmpty());
         return;
     }
     QVERIFY(shown.isEmpty());
-    QCOMPARE(m_runs, QStringList{"Event by Type"});
+    QCOMPARE(m_runs, QStringList{oneDay ? "Animals in Withdrawal" : "Event by Type"});
     QCOMPARE(m_herd
                  ->scalar(from ? "SELECT datefrom FROM DateRangeReports"
                                : "SELECT dateto FROM DateRangeReports")
@@ -95,10 +102,12 @@ void tst_frmdate::selectorsShowTheirFields_data()
     QTest::addColumn<int>("selector");
     QTest::addColumn<bool>("dates");
     QTest::addColumn<bool>("animal");
-    QTest::newRow("none") << 0 << false << false;
-    for (int s : {1, 2, 3, 4, 5, 7})
-        QTest::newRow(qPrintable(QString::number(s))) << s << true << false;
-    QTest::newRow("6") << 6 << false << true;
+    QTest::addColumn<bool>("oneDate");
+    QTest::newRow("none") << 0 << false << false << false;
+    for (int s : {1, 2, 3, 4, 5, 7, 9})
+        QTest::newRow(qPrintable(QString::number(s))) << s << true << false << false;
+    QTest::newRow("6") << 6 << false << true << false;
+    QTest::newRow("8") << 8 << false << false << true;
 }
 
 void tst_frmdate::selectorsShowTheirFields()
@@ -106,9 +115,15 @@ void tst_frmdate::selectorsShowTheirFields()
     QFETCH(int, selector);
     QFETCH(bool, dates);
     QFETCH(bool, animal);
+    QFETCH(bool, oneDate);
     AppContext::instance().reportSelector = selector;
     frmdate dlg;
     dlg.show();
+    QCOMPARE(dlg.lblOnDate->isVisible(), oneDate);
+    QCOMPARE(dlg.dtpOnDate->isVisible(), oneDate);
+    QCOMPARE(dlg.lblOnDate->text(), QStringLiteral("In withdrawal &on:"));
+    QCOMPARE(dlg.lblOnDate->buddy(), dlg.dtpOnDate);
+    QCOMPARE(dlg.dtpOnDate->date(), QDate(2026, 6, 15));
     QCOMPARE(dlg.lblDateFrom->isVisible(), dates);
     QCOMPARE(dlg.dtpDateFrom->isVisible(), dates);
     QCOMPARE(dlg.lblDateTo->isVisible(), dates);
@@ -139,6 +154,9 @@ void tst_frmdate::dateOrderIsChecked_data()
                                 << "Sold Report";
     QTest::newRow("7 reversed runs")
         << 7 << QDate(2026, 3, 2) << QDate(2026, 3, 1) << false << "Event by Type";
+    QTest::newRow("9 reversed") << 9 << QDate(2026, 3, 2) << QDate(2026, 3, 1) << true << "";
+    QTest::newRow("9 a year") << 9 << QDate(2025, 1, 1) << QDate(2025, 12, 31) << false
+                              << "Year-End Head Count";
 }
 
 void tst_frmdate::dateOrderIsChecked()
@@ -197,6 +215,22 @@ void tst_frmdate::secondViewSeesSecondRange()
     QCOMPARE(m_herd->scalar(QStringLiteral("SELECT COUNT(*) FROM DateRangeReports")).toInt(), 1);
 }
 
+// The withdrawal report asks for one day and keeps it as both ends of the range.
+void tst_frmdate::oneDayForTheWithdrawalReport()
+{
+    AppContext::instance().reportSelector = 8;
+    frmdate dlg;
+    dlg.show();
+    dlg.dtpOnDate->setDate(QDate(2026, 5, 10));
+    QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
+    QVERIFY(MessageService::takeShown().isEmpty());
+    QCOMPARE(
+        m_herd->scalar(QStringLiteral("SELECT datefrom || ' ' || dateto FROM DateRangeReports"))
+            .toString(),
+        QStringLiteral("2026-05-10 2026-05-10"));
+    QCOMPARE(m_runs, QStringList{"Animals in Withdrawal"});
+}
+
 void tst_frmdate::animalChoice()
 {
     const qint64 p = m_herd->addPasture(QStringLiteral("North"));
@@ -206,6 +240,14 @@ void tst_frmdate::animalChoice()
     AppContext::instance().reportSelector = 6;
     frmdate dlg;
     dlg.show();
+    // The list is read off the window's thread; what is typed meanwhile stays.
+    QVERIFY(dlg.isFillingAnimals());
+    QCOMPARE(dlg.lblFound->text(), QStringLiteral("Reading the animals' ids ..."));
+    QTest::keyClicks(dlg.cmbAnimalID->lineEdit(), QStringLiteral("5"));
+    QTRY_VERIFY(!dlg.isFillingAnimals());
+    QCOMPARE(dlg.lblFound->text(), QString());
+    QCOMPARE(dlg.cmbAnimalID->currentText(), QStringLiteral("5"));
+    dlg.cmbAnimalID->setEditText(QString());
     QCOMPARE(dlg.cmbAnimalID->count(), 2);
     QCOMPARE(dlg.cmbAnimalID->itemText(0), QString::number(a1));
     QCOMPARE(dlg.cmbAnimalID->itemText(1), QString::number(a2));
@@ -233,6 +275,58 @@ void tst_frmdate::animalChoice()
     QCOMPARE(m_herd->scalar(QStringLiteral("SELECT animalid FROM AnimalIDLookup")).toLongLong(),
              a2);
     QCOMPARE(m_runs.size(), 2);
+}
+
+// The rancher knows the tag, not the id: finding it fills the id in.
+void tst_frmdate::findByTag()
+{
+    const qint64 p = m_herd->addPasture(QStringLiteral("North"));
+    const qint64 b = m_herd->addBreed(QStringLiteral("Angus"));
+    m_herd->addAnimal(QStringLiteral("A1"), 1, b, p);
+    const qint64 soldTwin = m_herd->addAnimal(QStringLiteral("212"), 1, b, p, 1);
+    const qint64 twin = m_herd->addAnimal(QStringLiteral("212"), 1, b, p);
+    const qint64 lone = m_herd->addAnimal(QStringLiteral("Red 7"), 1, b, p, 2);
+    const QString type = m_herd
+                             ->scalar(QStringLiteral("SELECT TypeDesc FROM Type WHERE "
+                                                     "TypeId = 1"))
+                             .toString();
+    AppContext::instance().reportSelector = 6;
+    frmdate dlg;
+    dlg.show();
+    QVERIFY(dlg.txtFindTag->isVisible());
+    QCOMPARE(dlg.lblFindTag->buddy(), dlg.txtFindTag);
+    QTRY_VERIFY(!dlg.isFillingAnimals());
+
+    struct Case {
+        QString typed;
+        QString id;
+        QString found;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral(" red 7 "), QString::number(lone),
+         QStringLiteral("Tag Red 7 is animal %1 (%2, died).").arg(lone).arg(type)},
+        {QStringLiteral("212"), QString::number(twin),
+         QStringLiteral("2 animals have the tag 212: %1 (%3, sold), %2 (%3, active). Animal %2 "
+                        "is chosen; type another id to view it.")
+             .arg(soldTwin)
+             .arg(twin)
+             .arg(type)},
+        {QStringLiteral("21"), QString::number(twin), QStringLiteral("No animal has the tag 21.")},
+        {QString(), QString::number(twin), QStringLiteral("Type a tag to find its animal.")},
+    };
+    for (const Case& c : cases) {
+        dlg.txtFindTag->clear();
+        QTest::keyClicks(dlg.txtFindTag, c.typed);
+        QTest::keyClick(dlg.txtFindTag, Qt::Key_Return);
+        QCOMPARE(dlg.lblFound->text(), c.found);
+        QCOMPARE(dlg.cmbAnimalID->currentText(), c.id);
+    }
+    QVERIFY(MessageService::takeShown().isEmpty());
+
+    QTest::mouseClick(dlg.cmdView, Qt::LeftButton);
+    QCOMPARE(m_herd->scalar(QStringLiteral("SELECT animalid FROM AnimalIDLookup")).toLongLong(),
+             twin);
+    QCOMPARE(m_runs, QStringList{"Animal Detail Report"});
 }
 
 void tst_frmdate::cancelResetsSelector()

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 using Report::Line;
@@ -30,6 +31,7 @@ private slots:
     void csvQuotingAndGuard();
     void csvSection();
     void pagesRepeatHeadingsAndKeepTotals();
+    void pagesComeBackWithoutRunningAgain();
     void providerAndQueryFailure();
 };
 
@@ -286,6 +288,68 @@ void tst_reportengine::pagesRepeatHeadingsAndKeepTotals()
     // 10.01 * (1+...+30) = 4,654.65; 10.01 * (31+...+37) = 2,382.38.
     QCOMPARE(totals, (QStringList{"30 in North=$4,654.65", "7 in South=$2,382.38",
                                   "37 animals=$7,037.03"}));
+}
+
+void tst_reportengine::pagesComeBackWithoutRunningAgain()
+{
+    TestHerd herd;
+    const qint64 b = herd.addBreed(QStringLiteral("Angus"));
+    const qint64 p = herd.addPasture(QStringLiteral("North"));
+    for (int i = 1; i <= 200; ++i)
+        herd.addAnimal(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')), 1, b, p);
+    const Report::Loaded loaded = Report::parse(
+        R"({"title": "T", "sections": [{"sql": "SELECT Tag FROM AnimalHeader ORDER BY Tag",
+            "columns": [{"heading": "Tag", "field": "Tag"}], "grandTotal": true,
+            "totalLabel": "{count} animals"}]})",
+        QStringLiteral("T.rpt"));
+    QVERIFY2(loaded.ok, qPrintable(loaded.error));
+    Report::Connection c;
+    Report::Data data(loaded.definition, c.db(), Report::Parameters());
+    Report::Pages pages(data, 20, 6);
+    QVector<Line> first;
+    QVERIFY(pages.page(0, &first));
+    QVERIFY(!pages.finished());
+    QVERIFY(pages.layOutAll());
+    QCOMPARE(pages.pageCount(), 11); // 200 rows and the total, headings on every page
+    auto tags = [](const QVector<Line>& lines) {
+        QStringList t;
+        for (const Line& l : lines)
+            if (l.kind == Line::Detail || l.kind == Line::GrandTotal)
+                t << (l.kind == Line::Detail ? l.cells[0] : l.text);
+        return t;
+    };
+    QVector<QStringList> expected(pages.pageCount());
+    for (int k = 0; k < pages.pageCount(); ++k) {
+        QVector<Line> lines;
+        QVERIFY(pages.page(k, &lines));
+        expected[k] = tags(lines);
+    }
+    QCOMPARE(expected[0], tags(first));
+    QCOMPARE(expected[10], (QStringList{"T191", "T192", "T193", "T194", "T195", "T196", "T197",
+                                        "T198", "T199", "T200", "200 animals"}));
+
+    // The rows are read once: with the herd emptied, every page still comes
+    // back as it was, from the last to the first, and so it does for a reader
+    // of the same layout on another thread.
+    exec(QStringLiteral("DELETE FROM AnimalHeader"));
+    for (int k = pages.pageCount() - 1; k >= 0; --k) {
+        QVector<Line> lines;
+        QVERIFY(pages.page(k, &lines));
+        QCOMPARE(tags(lines), expected[k]);
+    }
+    QStringList read;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        Report::Pages again(loaded.definition, Report::Parameters(), pages.size(), pages.spool());
+        for (int k : {7, 2, 10, 0}) {
+            QVector<Line> lines;
+            again.page(k, &lines);
+            read << tags(lines).join(QLatin1Char(','));
+        }
+    }));
+    reader->start();
+    QVERIFY(reader->wait(60000));
+    QCOMPARE(read, (QStringList{expected[7].join(','), expected[2].join(','),
+                                expected[10].join(','), expected[0].join(',')}));
 }
 
 void tst_reportengine::providerAndQueryFailure()

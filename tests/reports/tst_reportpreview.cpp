@@ -14,17 +14,57 @@
 #include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
+
+// A report file of the program folder given.
+void writeReport(const QString& folder, const QString& name, const QByteArray& json)
+{
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Reports")));
+    QFile f(QDir(folder).filePath(QStringLiteral("Reports/") + name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(json);
+}
+
+// Watches for the preview's progress box: notes its text when it shows, then
+// presses its Cancel.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch()
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QProgressDialog*>(w);
+                if (box && box->isVisible() &&
+                    box->objectName() == QLatin1String(ReportPreview::ProgressName)) {
+                    texts << box->labelText();
+                    if (auto* cancel = box->findChild<QPushButton*>())
+                        cancel->click();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 
 int pdfPages(const QString& file)
 {
@@ -48,6 +88,8 @@ private slots:
     void pagesPdfAndCsv();
     void reportsThatCannotRun_data();
     void reportsThatCannotRun();
+    void longFirstPageCanBeCancelled();
+    void savingShowsProgressAtOnce();
     void waysIn();
 
 private:
@@ -98,6 +140,29 @@ void tst_reportpreview::pagesPdfAndCsv()
         pages = p->pageCount();
         QCOMPARE(p->findChild<QLabel*>(QStringLiteral("lblPage"))->text(),
                  QStringLiteral("Page 1 of %1").arg(pages));
+        // The outline lists each location with its page; a click or a find goes there.
+        auto* outline = p->findChild<QListView*>(QStringLiteral("lstOutline"));
+        QVERIFY(outline->isVisible());
+        QAbstractItemModelTester tester(outline->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QStringList entries;
+        for (int r = 0; r < outline->model()->rowCount(); ++r)
+            entries << outline->model()->index(r, 0).data().toString().trimmed();
+        QCOMPARE(entries, (QStringList{QStringLiteral("North"), QStringLiteral("South")}));
+        const QModelIndex south = outline->model()->index(1, 0);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                          outline->visualRect(south).center());
+        QCOMPARE(p->pageText(), QStringLiteral("Page 3 of %1").arg(pages));
+        auto* find = p->findChild<QLineEdit*>(QStringLiteral("txtFind"));
+        QTest::keyClicks(find, QStringLiteral("nor"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
+        find->clear();
+        QTest::keyClicks(find, QStringLiteral("T149"));
+        QTest::keyClick(find, Qt::Key_Return);
+        QCOMPARE(MessageService::takeShown().value(0).text,
+                 QStringLiteral("Nothing in the outline of this report holds \"T149\"."));
+        QCOMPARE(p->pageText(), QStringLiteral("Page 1 of %1").arg(pages));
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdNext")), Qt::LeftButton);
         QCOMPARE(p->pageText(), QStringLiteral("Page 2 of %1").arg(pages));
         QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdLast")), Qt::LeftButton);
@@ -136,9 +201,11 @@ void tst_reportpreview::pagesPdfAndCsv()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
     QCOMPARE(lines.size(), 152); // heading, 150 rows, and the empty rest after the last CR LF
-    QCOMPARE(lines[0], QByteArray("Tag,Type,Breed,Description,Color,Age (years)\r"));
-    QCOMPARE(lines[1], QByteArray("T000,Cow,Angus,\"cow, black\",,\r"));
-    QCOMPARE(lines[8], QByteArray("T007,Cow,Angus,'=HYPERLINK(1),,\r"));
+    // The location each row is grouped under leads the row.
+    QCOMPARE(lines[0], QByteArray("Location,Tag,Type,Breed,Description,Color,Age (years)\r"));
+    QCOMPARE(lines[1], QByteArray("North,T000,Cow,Angus,\"cow, black\",,\r"));
+    QCOMPARE(lines[8], QByteArray("North,T007,Cow,Angus,'=HYPERLINK(1),,\r"));
+    QCOMPARE(lines[150], QByteArray("South,T149,Cow,Angus,\"cow, black\",,\r"));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("detail.csv.csv"))));
 }
 
@@ -189,23 +256,85 @@ void tst_reportpreview::reportsThatCannotRun()
     QVERIFY(!QApplication::overrideCursor());
 }
 
+void tst_reportpreview::longFirstPageCanBeCancelled()
+{
+    // Twenty million numbers sorted before the first row comes: the window
+    // waits with a progress box, and Cancel stops the statement itself (a
+    // statement left running would hold the test up far past its time).
+    QTemporaryDir program;
+    writeReport(
+        program.path(), QStringLiteral("Slow.rpt"),
+        R"({"title": "Slow", "sections": [{"sql": "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000000) SELECT i AS Tag FROM n ORDER BY i DESC",
+                    "columns": [{"heading": "Tag", "field": "Tag"}]}]})");
+    AppContext::instance().setProgramFolder(program.path());
+    ProgressWatch watch;
+    QVERIFY(!ReportLauncher::run(QStringLiteral("\\REPORTS\\Slow.rpt"), QStringLiteral("Slow")));
+    QCOMPARE(watch.texts, QStringList{"Laying out the first page..."});
+    QVERIFY(m_previews.isEmpty());
+    QVERIFY(MessageService::takeShown().isEmpty()); // cancelled: nothing to tell
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void tst_reportpreview::savingShowsProgressAtOnce()
+{
+    // Three million rows: the first page is there at once, the count takes a while.
+    QTemporaryDir program;
+    writeReport(
+        program.path(), QStringLiteral("Long.rpt"),
+        R"({"title": "Long", "sections": [{"sql": "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000000) SELECT i AS Tag FROM n",
+                    "columns": [{"heading": "Tag", "field": "Tag"}]}]})");
+    AppContext::instance().setProgramFolder(program.path());
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("long.pdf"));
+    m_drive = [&](ReportPreview* p) {
+        p->show();
+        QVERIFY(!p->countFinished());
+        QCOMPARE(p->pageLines(0).value(1).cells, QStringList{"1"});
+        {
+            // Save as PDF: the progress of the count shows at once, with Cancel.
+            ProgressWatch watch;
+            FileDialogService::queueFileName(pdf);
+            QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdSavePdf")),
+                              Qt::LeftButton);
+            QCOMPARE(watch.texts.size(), 1);
+            QVERIFY2(watch.texts[0].startsWith(QStringLiteral("Counting the pages: ")),
+                     qPrintable(watch.texts[0]));
+        }
+        QVERIFY(!QFileInfo::exists(pdf));
+        {
+            // So does the last page; the window stays on the page it showed.
+            ProgressWatch watch;
+            QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("cmdLast")),
+                              Qt::LeftButton);
+            QCOMPARE(watch.texts.size(), 1);
+            QCOMPARE(p->currentPage(), 0);
+        }
+        QVERIFY(p->pageText().endsWith(QStringLiteral("(counting)")));
+    };
+    QVERIFY(ReportLauncher::run(QStringLiteral("\\REPORTS\\Long.rpt"), QStringLiteral("Long")));
+    QCOMPARE(m_previews.size(), 1);
+    QVERIFY(MessageService::takeShown().isEmpty());
+}
+
 void tst_reportpreview::waysIn()
 {
     QStringList titles;
     m_drive = [&](ReportPreview* p) { titles << p->windowTitle(); };
     QSignalSpy reloads(&AppContext::instance().notifier(), &HerdNotifier::herdChanged);
     // The report items of the home screen.
-    for (const char* key : {"PastureOverview", "HerdDetail", "bqa", "CowCalf", "CowPerformance",
-                            "WeaningReport", "CalfStats", "Field", "heifer"}) {
+    for (const char* key :
+         {"PastureOverview", "HerdDetail", "bqa", "CowCalf", "CowPerformance", "WeaningReport",
+          "CalfStats", "Field", "heifer", "HerdCheck", "HerdCheckSetup"}) {
         auto action = Navigation::actionFor(QString::fromLatin1(key));
         QVERIFY2(action, key);
         action(nullptr);
     }
-    QCOMPARE(titles, (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health",
-                                  "Pasture Detail Report", "Cow Performance Report",
-                                  "Calf Weaning Report", "Calf Statistics Report",
-                                  "Cow Calf Field Report", "Heifer Replacement Report"}));
-    QCOMPARE(reloads.count(), 9);
+    QCOMPARE(titles,
+             (QStringList{"Farm Summary Report", "Pasture Detail Report", "Herd Health",
+                          "Pasture Detail Report", "Cow Performance Report", "Calf Weaning Report",
+                          "Calf Statistics Report", "Cow Calf Field Report",
+                          "Heifer Replacement Report", "Herd Check", "Herd Check"}));
+    QCOMPARE(reloads.count(), 11);
 
     // A dialog item sets the selector before the dialog opens.
     int selectorSeen = -1;
@@ -218,6 +347,10 @@ void tst_reportpreview::waysIn()
     QCOMPARE(selectorSeen, 2);
     Navigation::actionFor(QStringLiteral("CalfHistory"))(nullptr);
     QCOMPARE(selectorSeen, 3);
+    Navigation::actionFor(QStringLiteral("Withdrawal"))(nullptr);
+    QCOMPARE(selectorSeen, 8);
+    Navigation::actionFor(QStringLiteral("HeadCount"))(nullptr);
+    QCOMPARE(selectorSeen, 9);
 
     // File > Export Data.
     titles.clear();

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using Report::Line;
@@ -156,6 +157,8 @@ private slots:
     void references_data();
     void references();
     void everyReferenceHasItsFile();
+    void printedTotalsAddUp();
+    void summariesAgreeWithTheirDetail();
 
 private:
     std::unique_ptr<TestHerd> m_herd;
@@ -228,6 +231,142 @@ void tst_reportreferences::everyReferenceHasItsFile()
                  qPrintable(QStringLiteral("tests/reports/references/%1 belongs to no report "
                                            "file")
                                 .arg(ref)));
+}
+
+namespace {
+
+// A printed figure back as a number in hundredths ("$1,234.50" -> 123450,
+// "($3.00)" -> -300, "12" -> 1200, "7.5" -> 750).
+qint64 hundredths(QString text)
+{
+    const bool negative = text.startsWith(QLatin1Char('(')) || text.startsWith(QLatin1Char('-'));
+    text.remove(QRegularExpression(QStringLiteral("[$,()\\-]")));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : (text.mid(point + 1) + "00").left(2);
+    const qint64 v = whole.toLongLong() * 100 + fraction.toLongLong();
+    return negative ? -v : v;
+}
+
+// Every printed line of a report on the reference herd (the herd in use).
+QVector<Line> printedLines(const QString& file)
+{
+    const Report::Loaded loaded = Report::load(QDir(ReportsDir).filePath(file));
+    Report::Connection connection;
+    Report::Parameters params;
+    QString error;
+    Report::readParameters(connection.db(), &params, &error);
+    Report::Data data(loaded.definition, connection.db(), params);
+    Report::Pages pages(data, 60, 10);
+    QVector<Line> all;
+    for (int k = 0; !pages.finished() || k < pages.pageCount(); ++k) {
+        QVector<Line> lines;
+        if (!pages.page(k, &lines))
+            break;
+        all += lines;
+    }
+    return all;
+}
+
+} // namespace
+
+void tst_reportreferences::printedTotalsAddUp()
+{
+    // In every report, at every group level: a summed column's subtotal and
+    // total are the sum of the lines above them as printed (costs of 12.345
+    // print as $12.35, and three of them as $37.05).
+    Clock::setToday(ReferenceHerd::Today);
+    int checked = 0;
+    for (const QString& file :
+         QDir(ReportsDir).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
+        const Report::Definition def = Report::load(QDir(ReportsDir).filePath(file)).definition;
+        QVector<QVector<qint64>> sums; // per group level (last: the section), per column
+        for (const Line& l : printedLines(file)) {
+            const Report::Section& s = def.sections[l.section];
+            const int levels = int(s.groups.size());
+            switch (l.kind) {
+            case Line::SectionTitle:
+            case Line::ColumnHeads:
+                if (sums.size() != levels + 1 || l.kind == Line::SectionTitle)
+                    sums = QVector<QVector<qint64>>(levels + 1, QVector<qint64>(s.columns.size()));
+                break;
+            case Line::GroupHeader:
+                for (int g = l.level; g < levels; ++g)
+                    sums[g].fill(0);
+                break;
+            case Line::Detail:
+                for (int c = 0; c < s.columns.size(); ++c)
+                    if (s.columns[c].total == Report::Total::Sum)
+                        for (auto& level : sums)
+                            level[c] += hundredths(l.cells[c]);
+                break;
+            case Line::GroupFooter:
+            case Line::GrandTotal: {
+                const int level = l.kind == Line::GrandTotal ? levels : l.level;
+                for (int c = 0; c < s.columns.size(); ++c)
+                    if (s.columns[c].total == Report::Total::Sum) {
+                        QVERIFY2(hundredths(l.cells[c]) == sums[level][c],
+                                 qPrintable(QStringLiteral("%1: \"%2\" prints %3, its lines add "
+                                                           "up to %4")
+                                                .arg(file, l.text, l.cells[c])
+                                                .arg(sums[level][c] / 100.0, 0, 'f', 2)));
+                        ++checked;
+                    }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    QVERIFY(checked > 40);
+}
+
+void tst_reportreferences::summariesAgreeWithTheirDetail()
+{
+    // A summary line is the total of the detail it sums up, as printed.
+    Clock::setToday(ReferenceHerd::Today);
+    auto figures = [&](const QString& file) {
+        QHash<QString, QString> out; // "section|line" -> its last figure
+        const Report::Definition def = Report::load(QDir(ReportsDir).filePath(file)).definition;
+        QHash<QString, qint64> byEvent;
+        for (const Line& l : printedLines(file)) {
+            const QString section = def.sections[l.section].title;
+            if (l.kind == Line::Detail)
+                out.insert(section + QLatin1Char('|') + l.cells.first(), l.cells.last());
+            if (l.kind == Line::GroupFooter || l.kind == Line::GrandTotal)
+                out.insert(section + QLatin1Char('|') + l.text, l.cells.last());
+            // Herd Health's treatments by animal, added up by event.
+            if (l.kind == Line::Detail && section == QLatin1String("By animal"))
+                byEvent[l.cells[1]] += hundredths(l.cells.last());
+        }
+        for (auto it = byEvent.begin(); it != byEvent.end(); ++it)
+            out.insert(QStringLiteral("by event|") + it.key(),
+                       QString::number(it.value() / 100.0, 'f', 2));
+        return out;
+    };
+    const QHash<QString, QString> financial = figures(QStringLiteral("Financial.rpt"));
+    QCOMPARE(hundredths(financial["Summary|Sales"]), hundredths(financial["Sales|3 animals sold"]));
+    QCOMPARE(hundredths(financial["Summary|Purchases"]),
+             -hundredths(financial["Purchases|2 animals bought"]));
+    QCOMPARE(hundredths(financial["Summary|Event costs"]),
+             -hundredths(financial["Event costs by type|All events"]));
+    const QHash<QString, QString> events = figures(QStringLiteral("Events.rpt"));
+    // The Events section's subtotal of each type: "6 Vaccinate events", "1 Pregnancy check event".
+    for (const QString& t : {QStringLiteral("Vaccinate"), QStringLiteral("Worming"),
+                             QStringLiteral("Pregnancy check")}) {
+        const QRegularExpression footer(QStringLiteral("^Events\\|\\d+ %1 events?$").arg(t));
+        QString detail;
+        for (auto it = events.begin(); it != events.end(); ++it)
+            if (footer.match(it.key()).hasMatch())
+                detail = it.value();
+        QVERIFY2(!detail.isEmpty(), qPrintable(t));
+        QCOMPARE(hundredths(events["Summary|" + t]), hundredths(detail));
+    }
+    const QHash<QString, QString> health = figures(QStringLiteral("HerdHealth.rpt"));
+    for (const char* type : {"Vaccinate", "Worming", "Pregnancy check"})
+        QCOMPARE(hundredths(health[QStringLiteral("By event type|") + type]),
+                 hundredths(health[QStringLiteral("by event|") + type]));
 }
 
 QTEST_MAIN(tst_reportreferences)

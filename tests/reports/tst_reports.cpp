@@ -219,21 +219,21 @@ void tst_reports::reports_data()
                                         "TOTAL All treatments 6|$33.33",
                                         "== By animal",
                                         "# Tag B1 \u2014 Bull, North",
-                                        "03/01/2026|Worming|note|$0.00",
-                                        "SUB 1 treatments of tag B1 $0.00",
+                                        "03/01/2026|Worming|note||$0.00",
+                                        "SUB 1 treatment of tag B1 $0.00",
                                         "# Tag C1 \u2014 Cow, North",
-                                        "12/31/2025|Worming|note|$4.00",
-                                        "01/01/2026|Vaccinate|note|$12.50",
+                                        "12/31/2025|Worming|note||$4.00",
+                                        "01/01/2026|Vaccinate|note||$12.50",
                                         "SUB 2 treatments of tag C1 $16.50",
                                         "# Tag C2 \u2014 Cow, south",
-                                        "02/01/2026|Worming|note|$3.33",
-                                        "SUB 1 treatments of tag C2 $3.33",
+                                        "02/01/2026|Worming|note||$3.33",
+                                        "SUB 1 treatment of tag C2 $3.33",
                                         "# Tag K1 \u2014 Bull Calf, North",
-                                        "03/31/2026|Vaccinate|note|$12.50",
-                                        "SUB 1 treatments of tag K1 $12.50",
+                                        "03/31/2026|Vaccinate|note||$12.50",
+                                        "SUB 1 treatment of tag K1 $12.50",
                                         "# Tag K3 \u2014 Steer Calf, North",
-                                        "04/01/2026|Worming|note|$1.00",
-                                        "SUB 1 treatments of tag K3 $1.00",
+                                        "04/01/2026|Worming|note||$1.00",
+                                        "SUB 1 treatment of tag K3 $1.00",
                                         "TOTAL 6 treatments $33.33",
                                     };
     QTest::newRow("Events by Pasture") << "AnimalEventReport.rpt"
@@ -241,22 +241,22 @@ void tst_reports::reports_data()
                                               "# North",
                                               "# Tag B1 \u2014 Bull",
                                               "03/01/2026|Worming|note|$0.00",
-                                              "SUB 1 events of tag B1 $0.00",
+                                              "SUB 1 event of tag B1 $0.00",
                                               "# Tag C1 \u2014 Cow",
                                               "01/01/2026|Vaccinate|note|$12.50",
-                                              "SUB 1 events of tag C1 $12.50",
+                                              "SUB 1 event of tag C1 $12.50",
                                               "# Tag K1 \u2014 Bull Calf",
                                               "03/31/2026|Vaccinate|note|$12.50",
-                                              "SUB 1 events of tag K1 $12.50",
+                                              "SUB 1 event of tag K1 $12.50",
                                               "# Tag S1 \u2014 Steer",
                                               "02/02/2026|Vaccinate|note|$10.00",
-                                              "SUB 1 events of tag S1 $10.00",
+                                              "SUB 1 event of tag S1 $10.00",
                                               "SUB 4 events in North $35.00",
                                               "# south",
                                               "# Tag C2 \u2014 Cow",
                                               "02/01/2026|Worming|note|$3.33",
-                                              "SUB 1 events of tag C2 $3.33",
-                                              "SUB 1 events in south $3.33",
+                                              "SUB 1 event of tag C2 $3.33",
+                                              "SUB 1 event in south $3.33",
                                               "TOTAL 5 events in all locations $38.33",
                                           };
     QTest::newRow("Farm Financial")
@@ -273,7 +273,7 @@ void tst_reports::reports_data()
                "TOTAL 2 animals sold $2,500.24",
                "== Purchases",
                "01/01/2026|B1|Bull|Angus|$2,500.00",
-               "TOTAL 1 animals bought $2,500.00",
+               "TOTAL 1 animal bought $2,500.00",
                "== Event costs by type",
                "CHART Vaccinate,Worming",
                "Vaccinate|3|$35.00",
@@ -295,7 +295,7 @@ void tst_reports::reports_data()
     QTest::newRow("Died") << "Died.rpt"
                           << QStringList{
                                  "02/14/2026|D1|Cow|Angus|south||$800.00",
-                                 "TOTAL 1 animals died $800.00",
+                                 "TOTAL 1 animal died $800.00",
                              };
     QTest::newRow("Event by Type") << "Events.rpt"
                                    << QStringList{
@@ -384,7 +384,7 @@ void tst_reports::animalDetail()
         "! No offspring recorded.",
         "== Events",
         "03/31/2026|Vaccinate|note|$12.50",
-        "TOTAL 1 events $12.50",
+        "TOTAL 1 event $12.50",
     };
     if (got != expectedK1)
         qWarning().noquote() << got.join(QLatin1Char('\n'));

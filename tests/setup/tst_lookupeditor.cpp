@@ -210,6 +210,70 @@ private slots:
         verifyBrowse(w.get());
     }
 
+    // Event types carry a meat withdrawal in days; empty means none.
+    void eventTypesKeepTheirWithdrawal()
+    {
+        TestHerd herd;
+        const qint64 vaccinate = herd.addEventType("Vaccinate", "Blackleg");
+        const qint64 weigh = herd.addEventType("Weigh", "Scale");
+        exec("UPDATE EventTypeTable SET WithdrawalDays = 21 WHERE EventTypeID = ?", {vaccinate});
+        auto w = open("frmMedical");
+        auto* grid = child<QTableWidget>(w.get(), "DataGrid1");
+        auto* days = child<QLineEdit>(w.get(), "txtWithdrawal");
+        auto* label = child<QLabel>(w.get(), "lblExtra");
+        QCOMPARE(label->text(), QStringLiteral("Meat &Withdrawal (days)"));
+        QCOMPARE(label->buddy(), days);
+        QCOMPARE(grid->columnCount(), 3);
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Withdrawal (days)"));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("21"));
+        QCOMPARE(grid->item(1, 2)->text(), QString());
+        QCOMPARE(days->text(), QStringLiteral("21"));
+        QVERIFY(!days->isEnabled());
+        grid->setCurrentCell(1, 0);
+        QCOMPARE(days->text(), QString());
+
+        // Edit Weigh: only digits go in, at most three.
+        click(w.get(), "cmdEdit");
+        QVERIFY(days->isEnabled());
+        days->setFocus();
+        QTest::keyClicks(days, "-1x2.34");
+        QCOMPARE(days->text(), QStringLiteral("123"));
+        click(w.get(), "cmdSave");
+        QCOMPARE(MessageService::takeShown().size(), 1);
+        QCOMPARE(
+            herd.scalar("SELECT WithdrawalDays FROM EventTypeTable WHERE EventTypeID = ?", {weigh}),
+            QVariant(123));
+
+        // Add with days; then empty Vaccinate's days: none is stored.
+        click(w.get(), "cmdAdd");
+        QCOMPARE(days->text(), QString());
+        QTest::keyClicks(child(w.get(), "txtName"), "Deworm");
+        typeDesc(w.get(), "Pour-on");
+        days->setFocus();
+        QTest::keyClicks(days, "49");
+        click(w.get(), "cmdSave");
+        QCOMPARE(MessageService::takeShown().size(), 1);
+        QCOMPARE(herd.scalar("SELECT WithdrawalDays FROM EventTypeTable WHERE EventType = "
+                             "'Deworm'"),
+                 QVariant(49));
+        grid->setCurrentCell(1, 0);
+        QCOMPARE(child<QLineEdit>(w.get(), "txtName")->text(), QStringLiteral("Vaccinate"));
+        click(w.get(), "cmdEdit");
+        days->clear();
+        click(w.get(), "cmdSave");
+        MessageService::takeShown();
+        QVERIFY(herd.scalar("SELECT WithdrawalDays FROM EventTypeTable WHERE EventTypeID = ?",
+                            {vaccinate})
+                    .isNull());
+        QCOMPARE(herd.scalar("SELECT EventDescription FROM EventTypeTable WHERE EventTypeID = ?",
+                             {vaccinate}),
+                 QVariant("Blackleg"));
+        // The location and breed editors have no such box.
+        auto pastures = open("frmPasture");
+        QVERIFY(!pastures->findChild<QLineEdit*>("txtWithdrawal"));
+        QCOMPARE(child<QTableWidget>(pastures.get(), "DataGrid1")->columnCount(), 2);
+    }
+
     void emptyBoxesAreRefused_data() { editors(); }
     void emptyBoxesAreRefused()
     {

@@ -46,9 +46,12 @@ void addRows(const QStringList& boxes)
 
 void type(DatePicker* picker, const QString& text)
 {
+    // Taking the focus selects the date shown, so typing replaces it. A
+    // window that is not active gets no focus event: the selection is made here.
     if (!picker->hasFocus())
         picker->setFocus(Qt::TabFocusReason);
-    picker->selectAll(); // what taking the focus does
+    if (!picker->window()->isActiveWindow())
+        picker->selectAll();
     if (text.startsWith(QLatin1String("paste:"))) {
         QApplication::clipboard()->setText(text.mid(6));
         QTest::keySequence(picker, QKeySequence::Paste);

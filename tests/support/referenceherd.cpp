@@ -83,6 +83,11 @@ QHash<QString, qint64> build(TestHerd& herd)
     QHash<QString, qint64> types;
     for (const char* t : {"Vaccinate", "Worming", "Pregnancy check", "Branding"})
         types.insert(QString::fromLatin1(t), herd.addEventType(QString::fromLatin1(t)));
+    // Meat withdrawal of the two treatments, in days; the others carry none.
+    run(herd, QStringLiteral("UPDATE EventTypeTable SET WithdrawalDays = 21 WHERE EventType = ?"),
+        {QStringLiteral("Vaccinate")});
+    run(herd, QStringLiteral("UPDATE EventTypeTable SET WithdrawalDays = 49 WHERE EventType = ?"),
+        {QStringLiteral("Worming")});
 
     // A bought cow and a steer in the accented location, a bought bull in the
     // location with a comma, and two dead cows.

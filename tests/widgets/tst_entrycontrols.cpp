@@ -246,6 +246,29 @@ private slots:
         QCOMPARE(f.date->date(), QDate(2024, 3, 15));
     }
 
+    // The click that brings the focus leaves the date selected, so typing
+    // replaces it; a click once the picker has the focus places the cursor.
+    void clickThenTypeReplacesTheDate()
+    {
+        Form f;
+        QTest::mouseClick(f.date->box(), Qt::LeftButton);
+        DatePicker* picker = f.date->picker();
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(picker->selectedText(), QString("03/15/2024"));
+        QTest::keyClicks(picker, "3/5/2024");
+        QCOMPARE(f.date->date(), QDate(2024, 3, 5));
+
+        f.after->setFocus();
+        QTest::mouseClick(picker, Qt::LeftButton);
+        QCOMPARE(picker->selectedText(), QString("03/05/2024"));
+        QTest::keyClicks(picker, "12/01/2023");
+        QCOMPARE(f.date->date(), QDate(2023, 12, 1));
+
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(4, picker->height() / 2));
+        QCOMPARE(picker->selectedText(), QString());
+        QCOMPARE(picker->cursorPosition(), 0);
+    }
+
     void dateBoxClrEmptiesAndMovesOn()
     {
         Form f;

@@ -22,7 +22,7 @@ LookupList choices(const QString& sql, QSqlDatabase db)
         return out;
     }
     while (q.next())
-        out.rows.append({q.value(0).toLongLong(), q.value(1).toString(), QString()});
+        out.rows.append({q.value(0).toLongLong(), q.value(1).toString(), QString(), QVariant()});
     if (q.lastError().isValid()) {
         out.ok = false;
         out.error = DbError::engineWords(q);

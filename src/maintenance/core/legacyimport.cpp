@@ -620,7 +620,7 @@ bool looksLikeAccessFile(const QString& path)
     return headerVersion(path) >= 0;
 }
 
-Check checkFile(const QString& path)
+Check checkFile(const QString& path, const DatabaseFiles::Progress& progress)
 {
     Check check;
     MdbPtr mdb = openJet4(path, &check.error);
@@ -636,6 +636,16 @@ Check checkFile(const QString& path)
     }
     // A file cut short keeps its list of tables; its rows tell. Counted here
     // so that it is refused before the user is asked to bring it in.
+    qint64 total = 0; // the rows the tables say they hold, for progress
+    for (const QString& table : Schema::requiredTables())
+        if (MdbCatalogEntry* entry = tables.value(table.toLower()))
+            if (TablePtr t(mdb_read_table(entry)); t)
+                total += qint64(t->num_rows);
+    qint64 done = 0;
+    if (progress && !progress(0, total)) {
+        check.cancelled = true;
+        return check;
+    }
     for (const QString& table : Schema::requiredTables()) {
         MdbCatalogEntry* entry = tables.value(table.toLower());
         if (!entry)
@@ -649,8 +659,13 @@ Check checkFile(const QString& path)
         }
         qint64 readable = 0;
         mdb_rewind_table(t.get());
-        while (mdb_fetch_row(t.get()))
+        while (mdb_fetch_row(t.get())) {
             ++readable;
+            if (progress && ++done % 2000 == 0 && !progress(done, total)) {
+                check.cancelled = true;
+                return check;
+            }
+        }
         if (readable != qint64(t->num_rows)) {
             check.error = refusal(path, QStringLiteral("the file is damaged or cut short (its "
                                                        "table %1 says it holds %2 rows, but %3 "

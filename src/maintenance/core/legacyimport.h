@@ -17,12 +17,14 @@ bool looksLikeAccessFile(const QString& path);
 
 struct Check {
     bool ok = false;
-    QString error; // names the file and the reason
+    bool cancelled = false; // progress returned false; error is empty then
+    QString error;          // names the file and the reason
 };
 
-// A quick look without reading the rows: a Jet 4 file that holds the herd
-// tables?
-Check checkFile(const QString& path);
+// A Jet 4 file that holds the herd tables, every row of them readable (a
+// file cut short is refused here)? progress counts the rows read against
+// the rows the tables say they hold; returning false stops the look.
+Check checkFile(const QString& path, const DatabaseFiles::Progress& progress = {});
 
 struct TableRows {
     QString table;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace RestoreCandidate {
@@ -159,37 +160,82 @@ QString schemaProblem(const QString& path, bool complete)
     return problems.join(QStringLiteral("; "));
 }
 
-QString integrityProblem(const QString& path)
+namespace {
+
+// The engine's check takes about this many of its steps per page of a herd
+// file (measured on sample herds: 1,000 to 1,300); progress is told against
+// it and held below the end until the check is done.
+constexpr qint64 CheckStepsPerPage = 1200;
+constexpr int StepsPerCall = 1000;
+
+struct CheckProgress {
+    const DatabaseFiles::Progress* progress;
+    qint64 total;
+    qint64 done = 0;
+    bool stopped = false;
+};
+
+int checkStep(void* context)
 {
-    sqlite3* db = nullptr;
-    QString problem;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return problem;
-    }
-    sqlite3_busy_timeout(db, 5000);
+    auto* p = static_cast<CheckProgress*>(context);
+    p->done = std::min(p->done + StepsPerCall, p->total * 99 / 100);
+    if (!(*p->progress)(p->done, p->total))
+        p->stopped = true;
+    return p->stopped ? 1 : 0; // non-zero interrupts the statement
+}
+
+} // namespace
+
+QString integrityProblem(const QString& path, const DatabaseFiles::Progress& progress,
+                         bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    Connection c;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &c.db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        return QString::fromUtf8(sqlite3_errmsg(c.db));
+    sqlite3_busy_timeout(c.db, 5000);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {
-        problem = QString::fromUtf8(sqlite3_errmsg(db));
+    qint64 pages = 0;
+    if (sqlite3_prepare_v2(c.db, "PRAGMA page_count", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        pages = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    CheckProgress told{&progress, std::max<qint64>(1, pages) * CheckStepsPerPage};
+    if (progress) {
+        if (!progress(0, told.total)) {
+            if (cancelled)
+                *cancelled = true;
+            return {};
+        }
+        sqlite3_progress_handler(c.db, StepsPerCall, checkStep, &told);
+    }
+    QString problem;
+    if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(c.db));
     } else {
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const QString first =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (told.stopped) {
+            if (cancelled)
+                *cancelled = true;
+        } else if (rc == SQLITE_ROW) {
+            const QString first = text(st, 0);
             if (first != QLatin1String("ok"))
                 problem = first;
         } else {
-            problem = QString::fromUtf8(sqlite3_errmsg(db));
+            problem = QString::fromUtf8(sqlite3_errmsg(c.db));
         }
     }
     sqlite3_finalize(st);
-    sqlite3_close(db);
+    sqlite3_progress_handler(c.db, 0, nullptr, nullptr);
+    if (progress && !told.stopped)
+        progress(told.total, told.total);
     return problem;
 }
 
-Verdict check(const QString& pathText)
+Verdict check(const QString& pathText, const DatabaseFiles::Progress& progress)
 {
     const QString path = pathText.trimmed();
     const QFileInfo info(path);
@@ -204,7 +250,9 @@ Verdict check(const QString& pathText)
                            .arg(native(path)));
 
     if (LegacyImport::looksLikeAccessFile(path)) {
-        const LegacyImport::Check legacy = LegacyImport::checkFile(path);
+        const LegacyImport::Check legacy = LegacyImport::checkFile(path, progress);
+        if (legacy.cancelled)
+            return {Kind::Refused, {}, true};
         if (!legacy.ok)
             return refused(legacy.error);
         return {Kind::Legacy, {}};
@@ -221,7 +269,10 @@ Verdict check(const QString& pathText)
     if (!different.isEmpty())
         return refused(QStringLiteral("The file %1 does not hold a herd as Ranchly keeps one: %2.")
                            .arg(native(path), different));
-    const QString problem = integrityProblem(path);
+    bool cancelled = false;
+    const QString problem = integrityProblem(path, progress, &cancelled);
+    if (cancelled)
+        return {Kind::Refused, {}, true};
     if (!problem.isEmpty())
         return refused(QStringLiteral("The file %1 is damaged: %2.").arg(native(path), problem));
     return {Kind::Backup, {}};

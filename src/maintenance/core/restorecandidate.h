@@ -17,15 +17,21 @@ enum class Kind {
 
 struct Verdict {
     Kind kind = Kind::Refused;
-    QString reason; // when refused: names the file and says why
+    QString reason;         // when refused: names the file and says why
+    bool cancelled = false; // progress returned false (Refused, no reason)
 };
 
-// Reads the file without writing to it.
-Verdict check(const QString& path);
+// Reads the file without writing to it. The long part (the engine's check of
+// every page, or reading every row of a legacy file) reports through
+// progress; returning false stops it.
+Verdict check(const QString& path, const DatabaseFiles::Progress& progress = {});
 
 // SQLite's own check of every page and index, on a read-only connection.
-// Empty when the file is whole, else the first problem it reports.
-QString integrityProblem(const QString& path);
+// Empty when the file is whole, else the first problem it reports. progress
+// follows the engine's steps against an estimate from the page count; when
+// it returns false the check stops and *cancelled is set.
+QString integrityProblem(const QString& path, const DatabaseFiles::Progress& progress = {},
+                         bool* cancelled = nullptr);
 
 // How the file's tables (their columns), indexes, views and triggers differ
 // from the ones this version of Ranchly makes; empty when they do not. With

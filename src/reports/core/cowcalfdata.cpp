@@ -4,7 +4,6 @@
 #include "db/dberror.h"
 
 #include <QHash>
-#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -94,18 +93,26 @@ QString cowsWithLatestCalf()
 
 QString weanedCalves()
 {
+    // Ordered by contemporary group (weaning year, newest first; sex class), then
+    // tag: the keys are worked out here so that the groups are the engine's.
     return QStringLiteral(
         "SELECT c.AnimalId, c.Tag, c.TypeCode, t.TypeDesc, c.DOB, c.BirthWeight, "
         "c.WeaningDate, c.WeaningWeight, c.YearlingWtDate, c.YearlingWeight, c.DamId, "
-        "d.DOB, c.SireId "
+        "d.DOB, c.SireId, "
+        "CASE WHEN date(substr(c.WeaningDate, 1, 10)) = substr(c.WeaningDate, 1, 10) "
+        "THEN CAST(substr(c.WeaningDate, 1, 4) AS INTEGER) ELSE 0 END AS WeaningYear, "
+        "CASE WHEN c.TypeCode IN (2, 8, 10, 11) THEN 0 WHEN c.TypeCode IN (4, 9) THEN 1 "
+        "WHEN c.TypeCode IN (3, 5) OR t.TypeDesc = 'Cow' THEN 2 ELSE 3 END AS SexClass "
         "FROM AnimalHeader c LEFT JOIN Type t ON t.TypeId = c.TypeCode "
         "LEFT JOIN AnimalHeader d ON d.AnimalId = c.DamId "
-        "WHERE c.WeaningDate IS NOT NULL OR c.WeaningWeight IS NOT NULL");
+        "WHERE c.WeaningDate IS NOT NULL OR c.WeaningWeight IS NOT NULL "
+        "ORDER BY WeaningYear DESC, SexClass, c.Tag COLLATE NOCASE, c.AnimalId");
 }
 
 QString calvings()
 {
-    return QStringLiteral("SELECT DamId, DOB FROM AnimalHeader WHERE DamId IS NOT NULL");
+    return QStringLiteral(
+        "SELECT DamId, DOB FROM AnimalHeader WHERE DamId IS NOT NULL ORDER BY DamId");
 }
 
 QString activeCows()
@@ -119,7 +126,8 @@ QString seasonCalves()
     return QStringLiteral("SELECT c.DOB, c.TypeCode, t.TypeDesc, c.BirthWeight, d.DOB "
                           "FROM AnimalHeader c LEFT JOIN Type t ON t.TypeId = c.TypeCode "
                           "LEFT JOIN AnimalHeader d ON d.AnimalId = c.DamId "
-                          "WHERE c.DOB IS NOT NULL AND c.DateAcquired IS NULL");
+                          "WHERE c.DOB IS NOT NULL AND c.DateAcquired IS NULL "
+                          "ORDER BY substr(c.DOB, 1, 4) DESC");
 }
 
 QString heifers()
@@ -136,85 +144,146 @@ QString heifers()
 
 } // namespace Sql
 
+bool CowStream::start(const QSqlDatabase& db, QString* error)
+{
+    m_query = std::make_unique<QSqlQuery>(db);
+    return run(*m_query, Sql::cowsWithLatestCalf(), error);
+}
+
+bool CowStream::next(CowWithCalf* r, QString* error)
+{
+    QSqlQuery& q = *m_query;
+    if (!q.next()) {
+        if (q.lastError().isValid() && error)
+            *error = q.lastError().text();
+        return false;
+    }
+    *r = CowWithCalf();
+    r->location = q.value(0).toString();
+    r->cowId = q.value(1).toLongLong();
+    r->cowTag = q.value(2).toString();
+    r->cowBirth = storedDate(q.value(3));
+    r->cowDescription = q.value(4).toString();
+    r->calfId = q.value(5).toLongLong();
+    r->calfTag = q.value(6).toString();
+    r->calfType = q.value(7).toString();
+    r->calfSex = sexClassOf(q.value(11).toInt(), r->calfType);
+    r->calfBirth = storedDate(q.value(8));
+    r->calfBirthWeight = weight(q.value(9));
+    r->sireTag = q.value(10).toString();
+    return true;
+}
+
 bool cowsWithLatestCalf(const QSqlDatabase& db, QList<CowWithCalf>* rows, QString* error)
 {
-    QSqlQuery q(db);
-    const QString sql = Sql::cowsWithLatestCalf();
-    if (!run(q, sql, error))
+    CowStream stream;
+    if (!stream.start(db, error))
         return false;
     rows->clear();
-    while (q.next()) {
-        CowWithCalf r;
-        r.location = q.value(0).toString();
-        r.cowId = q.value(1).toLongLong();
-        r.cowTag = q.value(2).toString();
-        r.cowBirth = storedDate(q.value(3));
-        r.cowDescription = q.value(4).toString();
-        r.calfId = q.value(5).toLongLong();
-        r.calfTag = q.value(6).toString();
-        r.calfType = q.value(7).toString();
-        r.calfSex = sexClassOf(q.value(11).toInt(), r.calfType);
-        r.calfBirth = storedDate(q.value(8));
-        r.calfBirthWeight = weight(q.value(9));
-        r.sireTag = q.value(10).toString();
+    CowWithCalf r;
+    QString why;
+    while (stream.next(&r, &why))
         rows->append(r);
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
+}
+
+bool WeanedGroups::start(const QSqlDatabase& db, QString* error)
+{
+    if (!loadDamAgeTable(db, &m_table, error))
+        return false;
+    m_query = std::make_unique<QSqlQuery>(db);
+    m_pending = false;
+    return run(*m_query, Sql::weanedCalves(), error);
+}
+
+bool WeanedGroups::read(WeanedCalf* w, int* sexKey)
+{
+    QSqlQuery& q = *m_query;
+    if (!q.next())
+        return false;
+    *w = WeanedCalf();
+    Calf& c = w->calf;
+    c.animalId = q.value(0).toLongLong();
+    c.tag = q.value(1).toString();
+    w->typeDesc = q.value(3).toString();
+    *sexKey = q.value(14).toInt();
+    c.sex = SexClass(qBound(0, *sexKey, int(SexClass::Unknown)));
+    c.birth = storedDate(q.value(4));
+    c.birthWeight = weight(q.value(5));
+    c.weaningDate = storedDate(q.value(6));
+    c.weaningWeight = weight(q.value(7));
+    c.yearlingDate = storedDate(q.value(8));
+    c.yearlingWeight = weight(q.value(9));
+    c.damId = q.value(10).toLongLong();
+    c.damBirth = storedDate(q.value(11));
+    c.sireId = q.value(12).toLongLong();
+    w->weaningYear = q.value(13).toInt();
+    w->weaning = adjust205(c, m_table);
+    w->adjusted365 = adjust365(c, w->weaning.adjusted205);
+    return true;
+}
+
+bool WeanedGroups::next(QList<WeanedCalf>* group, QString* error)
+{
+    group->clear();
+    WeanedCalf w;
+    int sex = 0;
+    if (m_pending) {
+        group->append(std::move(m_next));
+        m_pending = false;
+    } else if (read(&w, &sex)) {
+        group->append(std::move(w));
     }
+    if (group->isEmpty()) {
+        if (m_query->lastError().isValid() && error)
+            *error = m_query->lastError().text();
+        return false;
+    }
+    const int year = group->first().weaningYear;
+    const SexClass sexClass = group->first().calf.sex;
+    while (read(&w, &sex)) {
+        if (w.weaningYear != year || w.calf.sex != sexClass) {
+            m_next = std::move(w);
+            m_pending = true;
+            break;
+        }
+        group->append(std::move(w));
+    }
+    if (!m_pending && m_query->lastError().isValid()) {
+        if (error)
+            *error = m_query->lastError().text();
+        return false;
+    }
+    // Ratios against the group's mean.
+    QList<Contemporaries> groups;
+    QList<std::optional<double>> adjusted;
+    groups.reserve(group->size());
+    adjusted.reserve(group->size());
+    for (const WeanedCalf& c : *group) {
+        groups.append({c.calf.sex, c.weaningYear});
+        adjusted.append(c.weaning.adjusted205);
+    }
+    const QList<std::optional<double>> ratios = weaningRatios(groups, adjusted);
+    for (qsizetype i = 0; i < group->size(); ++i)
+        (*group)[i].ratio = ratios[i];
     return true;
 }
 
 bool weanedCalves(const QSqlDatabase& db, QList<WeanedCalf>* rows, QString* error)
 {
-    DamAgeTable table;
-    if (!loadDamAgeTable(db, &table, error))
+    WeanedGroups groups;
+    if (!groups.start(db, error))
         return false;
-    QSqlQuery q(db);
-    if (!run(q, Sql::weanedCalves(), error))
-        return false;
-    QList<WeanedCalf> calves;
-    while (q.next()) {
-        WeanedCalf w;
-        Calf& c = w.calf;
-        c.animalId = q.value(0).toLongLong();
-        c.tag = q.value(1).toString();
-        w.typeDesc = q.value(3).toString();
-        c.sex = sexClassOf(q.value(2).toInt(), w.typeDesc);
-        c.birth = storedDate(q.value(4));
-        c.birthWeight = weight(q.value(5));
-        c.weaningDate = storedDate(q.value(6));
-        c.weaningWeight = weight(q.value(7));
-        c.yearlingDate = storedDate(q.value(8));
-        c.yearlingWeight = weight(q.value(9));
-        c.damId = q.value(10).toLongLong();
-        c.damBirth = storedDate(q.value(11));
-        c.sireId = q.value(12).toLongLong();
-        w.weaningYear = c.weaningDate.isValid() ? c.weaningDate.year() : 0;
-        w.weaning = adjust205(c, table);
-        w.adjusted365 = adjust365(c, w.weaning.adjusted205);
-        calves.append(std::move(w));
-    }
-    QList<Contemporaries> groups;
-    QList<std::optional<double>> adjusted;
-    groups.reserve(calves.size());
-    adjusted.reserve(calves.size());
-    for (const WeanedCalf& w : calves) {
-        groups.append({w.calf.sex, w.weaningYear});
-        adjusted.append(w.weaning.adjusted205);
-    }
-    const QList<std::optional<double>> ratios = weaningRatios(groups, adjusted);
-    for (qsizetype i = 0; i < calves.size(); ++i)
-        calves[i].ratio = ratios[i];
-    std::sort(calves.begin(), calves.end(), [](const WeanedCalf& a, const WeanedCalf& b) {
-        if (a.weaningYear != b.weaningYear)
-            return a.weaningYear > b.weaningYear;
-        if (a.calf.sex != b.calf.sex)
-            return a.calf.sex < b.calf.sex;
-        const int byTag = a.calf.tag.compare(b.calf.tag, Qt::CaseInsensitive);
-        if (byTag != 0)
-            return byTag < 0;
-        return a.calf.animalId < b.calf.animalId;
-    });
-    *rows = std::move(calves);
-    return true;
+    rows->clear();
+    QList<WeanedCalf> group;
+    QString why;
+    while (groups.next(&group, &why))
+        rows->append(group);
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
 }
 
 QList<WeaningGroup> weaningGroups(const QList<WeanedCalf>& calves)
@@ -254,37 +323,90 @@ QList<WeaningGroup> weaningGroups(const QList<WeanedCalf>& calves)
 bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerformance>* rows,
                     int* season, QString* error)
 {
-    QList<WeanedCalf> weaned;
-    if (!weanedCalves(db, &weaned, error))
-        return false;
+    // The calves' figures, one contemporary group at a time, summed by dam.
     struct Progeny {
         Mean weight, adjusted, ratio;
     };
     QHash<qint64, Progeny> byDam;
-    for (const WeanedCalf& w : weaned) {
-        if (w.calf.damId == 0)
-            continue;
-        Progeny& p = byDam[w.calf.damId];
-        p.weight.add(w.calf.weaningWeight);
-        p.adjusted.add(w.weaning.adjusted205);
-        p.ratio.add(w.ratio);
+    {
+        WeanedGroups groups;
+        if (!groups.start(db, error))
+            return false;
+        QList<WeanedCalf> group;
+        QString why;
+        while (groups.next(&group, &why))
+            for (const WeanedCalf& w : group) {
+                if (w.calf.damId == 0)
+                    continue;
+                Progeny& p = byDam[w.calf.damId];
+                p.weight.add(w.calf.weaningWeight);
+                p.adjusted.add(w.weaning.adjusted205);
+                p.ratio.add(w.ratio);
+            }
+        if (!why.isEmpty()) {
+            if (error)
+                *error = why;
+            return false;
+        }
     }
 
-    QSqlQuery q(db);
-    // Every calf's dam and birth date: the calvings of each cow.
-    if (!run(q, Sql::calvings(), error))
-        return false;
-    QHash<qint64, QList<QDate>> calvings;
+    // Each dam's calvings, dam by dam: what the report says of them.
+    struct Calvings {
+        int born = 0;
+        std::optional<double> interval;
+        QDate last;
+        int latestPastYear = 0; // the latest year up to today's with a calving
+        bool longInterval = false;
+    };
+    QHash<qint64, Calvings> calvings;
     int latestSeason = 0;
-    while (q.next()) {
-        const QDate born = storedDate(q.value(1));
-        calvings[q.value(0).toLongLong()].append(born);
-        if (born.isValid() && born.year() <= today.year())
-            latestSeason = std::max(latestSeason, born.year());
+    {
+        QSqlQuery q(db);
+        if (!run(q, Sql::calvings(), error))
+            return false;
+        qint64 dam = 0;
+        QList<QDate> dates;
+        int born = 0;
+        auto close = [&] {
+            if (born == 0)
+                return;
+            Calvings c;
+            c.born = born;
+            dates.removeAll(QDate());
+            std::sort(dates.begin(), dates.end());
+            c.interval = averageCalvingInterval(dates);
+            if (!dates.isEmpty())
+                c.last = dates.last();
+            for (qsizetype i = 1; i < dates.size(); ++i)
+                if (dates[i - 1].daysTo(dates[i]) > LongCalvingInterval)
+                    c.longInterval = true;
+            for (const QDate& d : dates)
+                if (d.year() <= today.year())
+                    c.latestPastYear = std::max(c.latestPastYear, d.year());
+            latestSeason = std::max(latestSeason, c.latestPastYear);
+            calvings.insert(dam, c);
+            dates.clear();
+            born = 0;
+        };
+        while (q.next()) {
+            const qint64 id = q.value(0).toLongLong();
+            if (id != dam)
+                close();
+            dam = id;
+            ++born;
+            dates.append(storedDate(q.value(1)));
+        }
+        if (q.lastError().isValid()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        close();
     }
     if (season)
         *season = latestSeason;
 
+    QSqlQuery q(db);
     if (!run(q, Sql::activeCows(), error))
         return false;
     QList<CowPerformance> cows;
@@ -294,19 +416,12 @@ bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerform
         c.cowTag = q.value(1).toString();
         c.age = ageInYears(storedDate(q.value(2)), today);
         c.location = q.value(3).toString();
-        QList<QDate> dates = calvings.value(c.cowId);
-        c.calvesBorn = int(dates.size());
-        dates.removeAll(QDate());
-        std::sort(dates.begin(), dates.end());
-        c.averageInterval = averageCalvingInterval(dates);
-        if (!dates.isEmpty())
-            c.lastCalving = dates.last();
-        for (qsizetype i = 1; i < dates.size(); ++i)
-            if (dates[i - 1].daysTo(dates[i]) > LongCalvingInterval)
-                c.longInterval = true;
-        c.openThisSeason = latestSeason != 0 &&
-                           std::none_of(dates.begin(), dates.end(),
-                                        [&](const QDate& d) { return d.year() == latestSeason; });
+        const Calvings k = calvings.value(c.cowId);
+        c.calvesBorn = k.born;
+        c.averageInterval = k.interval;
+        c.lastCalving = k.last;
+        c.longInterval = k.longInterval;
+        c.openThisSeason = latestSeason != 0 && k.latestPastYear != latestSeason;
         const auto p = byDam.constFind(c.cowId);
         if (p != byDam.constEnd()) {
             c.averageWeaningWeight = p->weight.value();
@@ -315,6 +430,11 @@ bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerform
             c.ratedCalves = p->ratio.count;
         }
         cows.append(c);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
     }
     std::stable_sort(cows.begin(), cows.end(),
                      [](const CowPerformance& a, const CowPerformance& b) {
@@ -326,23 +446,33 @@ bool cowPerformance(const QSqlDatabase& db, const QDate& today, QList<CowPerform
     return true;
 }
 
-bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString* error)
+bool SeasonStream::start(const QSqlDatabase& db, QString* error)
 {
-    QSqlQuery q(db);
-    if (!run(q, Sql::seasonCalves(), error))
-        return false;
-    struct Season {
-        SeasonStats stats;
-        Mean birthWeight;
-        QList<Birth> births;
-    };
-    QMap<int, Season> byYear;
-    while (q.next()) {
+    m_query = std::make_unique<QSqlQuery>(db);
+    m_pending = false;
+    return run(*m_query, Sql::seasonCalves(), error);
+}
+
+bool SeasonStream::next(SeasonStats* out, QString* error)
+{
+    // The engine gives the calves season by season, newest first; one season
+    // is gathered at a time.
+    QSqlQuery& q = *m_query;
+    SeasonStats st;
+    Mean birthWeight;
+    QList<Birth> births;
+    int year = 0;
+    auto more = [&] { return m_pending || q.next(); };
+    while (more()) {
+        m_pending = false;
         const QDate born = storedDate(q.value(0));
         if (!born.isValid())
             continue;
-        Season& s = byYear[born.year()];
-        SeasonStats& st = s.stats;
+        if (year != 0 && born.year() != year) {
+            m_pending = true; // the first calf of the next season
+            break;
+        }
+        year = born.year();
         ++st.calves;
         switch (sexClassOf(q.value(1).toInt(), q.value(2).toString())) {
         case SexClass::Bull:
@@ -359,41 +489,50 @@ bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString
             break;
         }
         if (const std::optional<double> bw = weight(q.value(3))) {
-            s.birthWeight.add(bw);
+            birthWeight.add(bw);
             st.birthWeightMin = st.birthWeightMin ? std::min(*st.birthWeightMin, *bw) : *bw;
             st.birthWeightMax = st.birthWeightMax ? std::max(*st.birthWeightMax, *bw) : *bw;
         }
-        s.births.append({born, damAgeAtCalving(storedDate(q.value(4)), born)});
+        births.append({born, damAgeAtCalving(storedDate(q.value(4)), born)});
     }
-    seasons->clear();
-    for (auto it = byYear.begin(); it != byYear.end(); ++it) {
-        Season& s = it.value();
-        SeasonStats& st = s.stats;
-        st.year = it.key();
-        st.weighed = s.birthWeight.count;
-        st.birthWeightMean = s.birthWeight.value();
-        st.distribution = calvingSeason(st.year, s.births);
-        seasons->prepend(st);
+    if (year == 0) {
+        if (q.lastError().isValid() && error)
+            *error = q.lastError().text();
+        return false;
     }
+    st.year = year;
+    st.weighed = birthWeight.count;
+    st.birthWeightMean = birthWeight.value();
+    st.distribution = calvingSeason(year, births);
+    *out = st;
     return true;
+}
+
+bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString* error)
+{
+    SeasonStream stream;
+    if (!stream.start(db, error))
+        return false;
+    seasons->clear();
+    SeasonStats s;
+    QString why;
+    while (stream.next(&s, &why))
+        seasons->append(s);
+    if (!why.isEmpty() && error)
+        *error = why;
+    return why.isEmpty();
 }
 
 bool heiferCandidates(const QSqlDatabase& db, QList<HeiferCandidate>* rows, QString* error)
 {
-    QList<WeanedCalf> weaned;
-    if (!weanedCalves(db, &weaned, error))
-        return false;
-    QHash<qint64, const WeanedCalf*> byId;
-    QHash<qint64, Mean> damRatios;
-    for (const WeanedCalf& w : weaned) {
-        byId.insert(w.calf.animalId, &w);
-        if (w.calf.damId != 0)
-            damRatios[w.calf.damId].add(w.ratio);
-    }
+    // The heifers first; then the calves' figures, one contemporary group at a
+    // time, kept for the heifers and summed by dam.
     QSqlQuery q(db);
     if (!run(q, Sql::heifers(), error))
         return false;
     QList<HeiferCandidate> heifers;
+    QList<qint64> dams;
+    QHash<qint64, qsizetype> byId;
     while (q.next()) {
         HeiferCandidate h;
         h.animalId = q.value(0).toLongLong();
@@ -401,21 +540,50 @@ bool heiferCandidates(const QSqlDatabase& db, QList<HeiferCandidate>* rows, QStr
         h.typeDesc = q.value(2).toString();
         h.location = q.value(3).toString();
         h.birth = storedDate(q.value(4));
-        const qint64 damId = q.value(5).toLongLong();
+        dams.append(q.value(5).toLongLong());
         h.damTag = q.value(6).toString();
-        if (const WeanedCalf* w = byId.value(h.animalId)) {
-            h.weaned = true;
-            h.adjusted205 = w->weaning.adjusted205;
-            h.ratio = w->ratio;
-            h.adjusted365 = w->adjusted365;
-            h.notAdjustedReason = w->weaning.notAdjustedReason;
+        byId.insert(h.animalId, heifers.size());
+        heifers.append(h);
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QHash<qint64, Mean> damRatios;
+    {
+        WeanedGroups groups;
+        if (!groups.start(db, error))
+            return false;
+        QList<WeanedCalf> group;
+        QString why;
+        while (groups.next(&group, &why))
+            for (const WeanedCalf& w : group) {
+                if (w.calf.damId != 0)
+                    damRatios[w.calf.damId].add(w.ratio);
+                const auto at = byId.constFind(w.calf.animalId);
+                if (at == byId.constEnd())
+                    continue;
+                HeiferCandidate& h = heifers[*at];
+                h.weaned = true;
+                h.adjusted205 = w.weaning.adjusted205;
+                h.ratio = w.ratio;
+                h.adjusted365 = w.adjusted365;
+                h.notAdjustedReason = w.weaning.notAdjustedReason;
+            }
+        if (!why.isEmpty()) {
+            if (error)
+                *error = why;
+            return false;
         }
+    }
+    for (qsizetype i = 0; i < heifers.size(); ++i) {
+        const qint64 damId = dams[i];
         const auto dam = damRatios.constFind(damId);
         if (damId != 0 && dam != damRatios.constEnd()) {
-            h.damAverageRatio = dam->value();
-            h.damRatedCalves = dam->count;
+            heifers[i].damAverageRatio = dam->value();
+            heifers[i].damRatedCalves = dam->count;
         }
-        heifers.append(h);
     }
     std::sort(heifers.begin(), heifers.end(),
               [](const HeiferCandidate& a, const HeiferCandidate& b) {

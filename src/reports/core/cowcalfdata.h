@@ -6,7 +6,9 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The rows of the cow/calf reports, read from the herd file and computed with
@@ -43,6 +45,15 @@ struct CowWithCalf {
 };
 // Active cows by location, then tag. A heifer that has calved counts as a cow.
 bool cowsWithLatestCalf(const QSqlDatabase& db, QList<CowWithCalf>* rows, QString* error);
+// The same, one cow at a time, as the engine gives them.
+class CowStream {
+public:
+    bool start(const QSqlDatabase& db, QString* error);
+    bool next(CowWithCalf* row, QString* error); // false at the end, or with *error
+
+private:
+    std::unique_ptr<QSqlQuery> m_query;
+};
 
 // A weaned calf (one with a weaning date or weight) with its figures.
 struct WeanedCalf {
@@ -56,6 +67,20 @@ struct WeanedCalf {
 // Every weaned calf of the herd, whatever its status now, ordered by weaning
 // year (newest first), sex class, then tag; ratios against its contemporaries.
 bool weanedCalves(const QSqlDatabase& db, QList<WeanedCalf>* rows, QString* error);
+// The same one contemporary group at a time: the engine sorts the calves,
+// and only one group is held while its mean is taken.
+class WeanedGroups {
+public:
+    bool start(const QSqlDatabase& db, QString* error);
+    bool next(QList<WeanedCalf>* group, QString* error); // false at the end, or with *error
+
+private:
+    bool read(WeanedCalf* calf, int* sexKey);
+    std::unique_ptr<QSqlQuery> m_query;
+    HerdScience::DamAgeTable m_table;
+    bool m_pending = false; // m_next holds the first calf of the next group
+    WeanedCalf m_next;
+};
 
 // Means of one contemporary group on the weaning report.
 struct WeaningGroup {
@@ -99,6 +124,16 @@ struct SeasonStats {
 };
 // Seasons newest first.
 bool calvingSeasons(const QSqlDatabase& db, QList<SeasonStats>* seasons, QString* error);
+// The same one season at a time.
+class SeasonStream {
+public:
+    bool start(const QSqlDatabase& db, QString* error);
+    bool next(SeasonStats* season, QString* error); // false at the end, or with *error
+
+private:
+    std::unique_ptr<QSqlQuery> m_query;
+    bool m_pending = false;
+};
 
 // A heifer or heifer calf with her own figures where known and her dam's.
 struct HeiferCandidate {

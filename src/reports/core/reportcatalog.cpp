@@ -21,6 +21,10 @@ const QVector<Entry>& all()
         {"DiedReport", 5, "\\REPORTS\\Died.rpt", "Died Report"},
         {"AnimalDetailRep", 6, "\\REPORTS\\animalid.rpt", "Animal Detail Report"},
         {"EventsbyType", 7, "\\REPORTS\\Events.rpt", "Event by Type"},
+        {"Withdrawal", 8, "\\REPORTS\\Withdrawal.rpt", "Animals in Withdrawal"},
+        {"HeadCount", 9, "\\REPORTS\\Head Count.rpt", "Year-End Head Count"},
+        {"HerdCheck", 0, "\\REPORTS\\Herd Check.rpt", "Herd Check"},
+        {"HerdCheckSetup", 0, "\\REPORTS\\Herd Check.rpt", "Herd Check"},
     };
     return entries;
 }
@@ -45,12 +49,17 @@ const Entry* forSelector(int selector)
 
 bool asksDateRange(int selector)
 {
-    return (selector >= 1 && selector <= 5) || selector == 7;
+    return (selector >= 1 && selector <= 5) || selector == 7 || selector == 9;
 }
 
 bool checksDateOrder(int selector)
 {
-    return selector >= 1 && selector <= 5;
+    return (selector >= 1 && selector <= 5) || selector == 9;
+}
+
+bool asksOneDate(int selector)
+{
+    return selector == 8;
 }
 
 bool asksAnimal(int selector)

@@ -9,7 +9,7 @@ namespace ReportCatalog {
 
 struct Entry {
     QString key;           // navigation key ("PastureOverview"), or the menu's name
-    int selector = 0;      // 1 to 7 when the parameters dialog asks first, else 0
+    int selector = 0;      // 1 to 9 when the parameters dialog asks first, else 0
     QString file;          // "\REPORTS\Herd Summary.rpt"
     QString title;         // the preview window's title
     bool available = true; // false: the navigation item stays disabled
@@ -25,6 +25,8 @@ const Entry* forSelector(int selector);
 bool asksDateRange(int selector);
 bool checksDateOrder(int selector);
 bool asksAnimal(int selector);
+// The withdrawal report asks for one day, kept as both ends of the date range.
+bool asksOneDate(int selector);
 
 // The data export of the File menu and the animal grid's double click.
 inline const QString ExportFile = QStringLiteral("\\REPORTS\\Export.rpt");

@@ -6,9 +6,11 @@
 #include "db/statements.h"
 #include "reportproviders.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace Report {
 
@@ -85,17 +87,101 @@ Connection::Connection() : m_reader(Database::openReader()) {}
 
 Connection::Connection(ReadConnection reader) : m_reader(std::move(reader)) {}
 
+sqlite3* engineHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
 namespace {
 
+// A statement's rows straight from the engine: reports read millions of them.
+class EngineCursor : public Cursor {
+public:
+    explicit EngineCursor(sqlite3* db) : m_db(db) {}
+    ~EngineCursor() override { sqlite3_finalize(m_stmt); }
+
+    bool start(const QString& sql, const Parameters& params, QString* err)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) !=
+            SQLITE_OK) {
+            *err = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        for (const QString& name : parametersIn(sql)) {
+            const int at = sqlite3_bind_parameter_index(
+                m_stmt, (QLatin1Char(':') + name).toUtf8().constData());
+            if (at <= 0)
+                continue;
+            const QVariant v = params.value(name);
+            if (v.isNull()) {
+                sqlite3_bind_null(m_stmt, at);
+            } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+                sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(m_stmt, at, v.toDouble());
+            } else {
+                const QByteArray utf8 = v.toString().toUtf8();
+                sqlite3_bind_text(m_stmt, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            }
+        }
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i)
+            m_fields << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+        return true;
+    }
+
+    bool next(QVariantList* row) override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        const int n = int(m_fields.size());
+        row->resize(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant& v = (*row)[i];
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                v = QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
+                break;
+            case SQLITE_FLOAT:
+                v = QVariant(sqlite3_column_double(m_stmt, i));
+                break;
+            case SQLITE_NULL:
+                v = QVariant();
+                break;
+            default: {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                v = QVariant(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, i)));
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    QStringList fields() const override { return m_fields; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QStringList m_fields;
+};
+
+// The same through Qt SQL, for a connection that is not a file of this engine.
 class SqlCursor : public Cursor {
 public:
     explicit SqlCursor(QSqlDatabase db) : m_query(db) { m_query.setForwardOnly(true); }
 
-    bool start(const QString& sql, const Parameters& params, qint64 offset, QString* err)
+    bool start(const QString& sql, const Parameters& params, QString* err)
     {
-        QString text = sql;
-        if (offset > 0)
-            text += QStringLiteral("\nLIMIT -1 OFFSET ") + QString::number(offset);
+        const QString& text = sql;
         if (!m_query.prepare(text)) {
             *err = DbError::engineWords(m_query.lastError());
             return false;
@@ -132,26 +218,20 @@ private:
     QStringList m_fields;
 };
 
-class TableCursor : public Cursor {
-public:
-    TableCursor(std::shared_ptr<Table> table, qint64 offset)
-        : m_table(std::move(table)), m_at(offset)
-    {}
-    bool next(QVariantList* row) override
-    {
-        if (m_at >= m_table->rows.size())
-            return false;
-        *row = m_table->rows[m_at++];
-        return true;
-    }
-    QStringList fields() const override { return m_table->fields; }
-
-private:
-    std::shared_ptr<Table> m_table;
-    qint64 m_at;
-};
-
 } // namespace
+
+std::unique_ptr<Cursor> tableRows(Table table)
+{
+    auto shared = std::make_shared<Table>(std::move(table));
+    qsizetype at = 0;
+    return std::make_unique<GeneratedRows>(shared->fields,
+                                           [shared, at](QVariantList* row, QString*) mutable {
+                                               if (at >= shared->rows.size())
+                                                   return false;
+                                               *row = std::move(shared->rows[at++]);
+                                               return true;
+                                           });
+}
 
 Data::Data(const Definition& definition, QSqlDatabase db, Parameters parameters)
     : m_def(definition), m_db(db), m_params(std::move(parameters))
@@ -159,34 +239,38 @@ Data::Data(const Definition& definition, QSqlDatabase db, Parameters parameters)
 
 Data::~Data() = default;
 
-std::unique_ptr<Cursor> Data::open(int section, qint64 offset, QString* error)
+std::unique_ptr<Cursor> Data::open(int section, QString* error)
 {
     const Section& s = m_def.sections.at(section);
     if (!s.sql.isEmpty()) {
+        if (sqlite3* handle = engineHandle(m_db)) {
+            auto cursor = std::make_unique<EngineCursor>(handle);
+            if (!cursor->start(s.sql, m_params, error))
+                return nullptr;
+            return cursor;
+        }
         auto cursor = std::make_unique<SqlCursor>(m_db);
-        if (!cursor->start(s.sql, m_params, offset, error))
+        if (!cursor->start(s.sql, m_params, error))
             return nullptr;
         return cursor;
     }
-    std::shared_ptr<Table> table = m_tables.value(section);
-    if (!table) {
-        const auto provider = ReportProviders::find(s.provider);
-        if (!provider) {
-            *error = QStringLiteral("no data provider is called \"%1\" (there are: %2)")
-                         .arg(s.provider, ReportProviders::names().join(QStringLiteral(", ")));
-            return nullptr;
-        }
-        table = std::make_shared<Table>();
-        if (!provider(m_params, m_db, table.get(), error))
-            return nullptr;
-        m_tables.insert(section, table);
+    const auto provider = ReportProviders::find(s.provider);
+    if (!provider) {
+        *error = QStringLiteral("no data provider is called \"%1\" (there are: %2)")
+                     .arg(s.provider, ReportProviders::names().join(QStringLiteral(", ")));
+        return nullptr;
     }
-    return std::make_unique<TableCursor>(table, offset);
+    return provider(m_params, m_db, error);
 }
 
 bool Data::mapColumns(int section, const QStringList& fields, QVector<int>* map, QString* error)
 {
-    const Section& s = m_def.sections.at(section);
+    return Report::mapColumns(m_def.sections.at(section), section, fields, map, error);
+}
+
+bool mapColumns(const Section& s, int index, const QStringList& fields, QVector<int>* map,
+                QString* error)
+{
     map->clear();
     auto indexOf = [&](const QString& f) {
         for (int i = 0; i < fields.size(); ++i)
@@ -198,17 +282,16 @@ bool Data::mapColumns(int section, const QStringList& fields, QVector<int>* map,
         const int i = indexOf(c.field);
         if (i < 0) {
             *error = QStringLiteral("the data of section %1 has no field \"%2\"")
-                         .arg(section + 1)
+                         .arg(index + 1)
                          .arg(c.field);
             return false;
         }
         *map << i;
     }
     for (const Group& g : s.groups) {
-        const int i = indexOf(g.field);
-        if (i < 0) {
+        if (indexOf(g.field) < 0) {
             *error = QStringLiteral("the data of section %1 has no field \"%2\" to group by")
-                         .arg(section + 1)
+                         .arg(index + 1)
                          .arg(g.field);
             return false;
         }
@@ -250,5 +333,29 @@ QStringList animalIds(QSqlDatabase db, QString* error)
     while (q.next())
         ids << q.value(0).toString();
     return ids;
+}
+
+QList<TaggedAnimal> animalsWithTag(QSqlDatabase db, const QString& tag, QString* error)
+{
+    QList<TaggedAnimal> found;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT a.AnimalId, a.Tag, t.TypeDesc, a.SoldCheckbox, a.DiedCheckBox "
+                             "FROM AnimalHeader a LEFT JOIN Type t ON t.TypeId = a.TypeCode "
+                             "WHERE a.Tag = :tag COLLATE NOCASE ORDER BY a.AnimalId"));
+    q.bindValue(QStringLiteral(":tag"), tag.trimmed());
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return found;
+    }
+    while (q.next()) {
+        const QString status = q.value(4).toInt() != 0   ? QStringLiteral("died")
+                               : q.value(3).toInt() != 0 ? QStringLiteral("sold")
+                                                         : QStringLiteral("active");
+        found.append(
+            {q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), status});
+    }
+    return found;
 }
 } // namespace Report

@@ -9,10 +9,16 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+
+struct sqlite3;
 
 // The values a report reads, and where its rows come from.
 namespace Report {
+
+// The engine's own handle of a connection to a herd file (null for any other).
+sqlite3* engineHandle(const QSqlDatabase& db);
 
 // What the parameter tables hold when a report runs, and today's date.
 struct Parameters {
@@ -70,8 +76,27 @@ public:
     QString error; // set when next() stopped on a failure
 };
 
-// Opens cursors on a report's sections: a statement's rows (from a given row
-// on), or a provider's table, computed once per Data object.
+// Rows made one at a time by a function (a provider's): next(row, error)
+// returns false at the end, or with *error on a failure.
+class GeneratedRows : public Cursor {
+public:
+    using Next = std::function<bool(QVariantList* row, QString* error)>;
+    GeneratedRows(QStringList fields, Next next)
+        : m_fields(std::move(fields)), m_next(std::move(next))
+    {}
+    bool next(QVariantList* row) override { return m_next(row, &error); }
+    QStringList fields() const override { return m_fields; }
+
+private:
+    QStringList m_fields;
+    Next m_next;
+};
+
+// The rows of a table computed whole (a short one), one at a time.
+std::unique_ptr<Cursor> tableRows(Table table);
+
+// Opens cursors on a report's sections: a statement's rows, or a provider's,
+// from the first row, in the section's order.
 class Data {
 public:
     Data(const Definition& definition, QSqlDatabase db, Parameters parameters);
@@ -80,8 +105,8 @@ public:
     const Definition& definition() const { return m_def; }
     const Parameters& parameters() const { return m_params; }
 
-    // A cursor on section `section` starting at row `offset`; null and *error on failure.
-    std::unique_ptr<Cursor> open(int section, qint64 offset, QString* error);
+    // A cursor on section `section`; null and *error on failure.
+    std::unique_ptr<Cursor> open(int section, QString* error);
 
     // Column index of each of the section's columns in the cursor's fields;
     // a column whose field the data lacks is an error naming it.
@@ -91,8 +116,12 @@ private:
     Definition m_def;
     QSqlDatabase m_db;
     Parameters m_params;
-    QHash<int, std::shared_ptr<Table>> m_tables;
 };
+
+// The same for any section: column indexes of its columns (and a check of its
+// groups' fields) in the fields its data gives.
+bool mapColumns(const Section& section, int index, const QStringList& fields, QVector<int>* map,
+                QString* error);
 
 } // namespace Report
 
@@ -104,4 +133,15 @@ QString farmHeading(QSqlDatabase db);
 namespace Report {
 // Every AnimalId in the table's order, for the parameters dialog's list.
 QStringList animalIds(QSqlDatabase db, QString* error);
+
+// An animal found by its tag, for the parameters dialog.
+struct TaggedAnimal {
+    qint64 id = 0;
+    QString tag;
+    QString type;   // its type's description
+    QString status; // "active", "sold" or "died"
+};
+// Every animal whose tag is the given one, case left aside (leading and
+// trailing blanks too), in id order.
+QList<TaggedAnimal> animalsWithTag(QSqlDatabase db, const QString& tag, QString* error);
 } // namespace Report

@@ -482,9 +482,24 @@ QString fillIn(const QString& text, const QHash<QString, QString>& values)
             break;
         }
         out += text.mid(i, open - i);
-        const QString key = text.mid(open + 1, close - open - 1).toLower();
-        auto it = values.constFind(key);
-        out += it != values.constEnd() ? *it : text.mid(open, close - open + 1);
+        const QString inner = text.mid(open + 1, close - open - 1);
+        const int colon = int(inner.indexOf(QLatin1Char(':')));
+        const int bar = int(inner.indexOf(QLatin1Char('|')));
+        if (colon > 0 && bar > colon) {
+            // {count:event|events}: the word that goes with the number.
+            auto it = values.constFind(inner.left(colon).toLower());
+            if (it == values.constEnd()) {
+                out += text.mid(open, close - open + 1);
+            } else {
+                bool isNumber = false;
+                const double n = QString(*it).remove(QLatin1Char(',')).toDouble(&isNumber);
+                out +=
+                    isNumber && n == 1 ? inner.mid(colon + 1, bar - colon - 1) : inner.mid(bar + 1);
+            }
+        } else {
+            auto it = values.constFind(inner.toLower());
+            out += it != values.constEnd() ? *it : text.mid(open, close - open + 1);
+        }
         i = close + 1;
     }
     return out;

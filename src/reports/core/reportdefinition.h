@@ -92,6 +92,8 @@ QString plainValue(const Column& column, const QVariant& value);
 bool isNumeric(Format format);
 
 // Replaces {name} with values; names not in the map are left as they are.
+// {name:one|many} gives the word that goes with the number in {name}:
+// "{count} {count:event|events}" reads "1 event", "2 events".
 QString fillIn(const QString& text, const QHash<QString, QString>& values);
 
 } // namespace Report

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportdata.h"
+#include "reportspool.h"
 
 #include <QList>
 #include <QStringList>
@@ -9,9 +10,10 @@
 #include <memory>
 
 // The layout of a report in lines: pages of a fixed number of lines, laid
-// out as they are needed. A page is remembered only by where it starts (a
-// small state, not its rows), so memory does not grow with the rows: a page
-// is laid out again from its start when it is shown.
+// out as they are needed. The data of each section is read once, in its
+// order, and kept in a spool (reportspool.h) with the walk's state at the
+// start of every page, so any page is laid out again from its start without
+// running a statement again, and memory does not grow with the rows.
 namespace Report {
 
 struct Line {
@@ -37,32 +39,60 @@ struct Line {
     QStringList labels;
     QStringList seriesNames;
     QVector<QVector<double>> series;
+    double scaleMax = 0; // the axis end shared by the blocks of one chart (0: their own)
 };
 
 struct Accumulator {
     qint64 rows = 0;  // values seen (not Null)
-    qint64 whole = 0; // sum of money units or integers
-    double real = 0;  // sum of decimals
+    qint64 whole = 0; // sum of the values as printed, in their printed units
+    double raw = 0;   // sum of the values as they are, for an average
 };
 
-// Where the walk through a report stands; copied to remember a page's start.
+// Where the walk through a report stands; saved at the start of every page.
 struct WalkState {
     enum Phase { Begin, Rows, End, Done };
     int section = 0;
     Phase phase = Begin;
     qint64 offset = 0;               // rows of the section read so far
+    qint64 rowAt = -1;               // the spool position of the section's next row
     QVector<QVariantList> groupRows; // first row of each open group (empty: none open)
     QVector<qint64> groupCounts;
     QVector<QVector<Accumulator>> groupTotals; // per level, per column
     QVector<Accumulator> grandTotals;
     QList<Line> queue; // lines made from rows already read
+
+    QByteArray save() const;
+    static bool load(const QByteArray& bytes, WalkState* state);
+};
+
+// How pages are measured.
+struct PageSize {
+    int lines = 60;      // lines of a page's body
+    int chartLines = 10; // the most lines one chart block takes
+    // Lines the column headings of each section take (1 when not given).
+    QVector<int> headingLines;
+};
+
+// The rows of the section being read for the first time, from the data.
+class Feed {
+public:
+    explicit Feed(Data& data) : m_data(data) {}
+    bool open(int section, QStringList* fields, QString* error);
+    bool next(QVariantList* row, QString* error); // false at the end, or with *error
+    Data& data() { return m_data; }
+
+private:
+    Data& m_data;
+    int m_section = -1;
+    std::unique_ptr<Cursor> m_cursor;
 };
 
 // Walks a report line by line.
 class Walker {
 public:
-    // chartLines: the most lines a chart may take.
-    Walker(Data& data, int chartLines);
+    // feed: null for a walk that only reads what the spool holds.
+    Walker(const Definition& definition, const Parameters& parameters, const PageSize& size,
+           std::shared_ptr<Spool> spool, Feed* feed);
     ~Walker();
 
     bool next(Line* line); // false at the end, or on a failure (error())
@@ -76,27 +106,39 @@ public:
 private:
     void beginSection();
     void readRow();
-    bool ensureCursor();
+    bool nextRow(QVariantList* row, bool* end);
+    bool prepareSection();
     void resetSection();
     void pushFooter(int level);
+    void pushChart();
     QHash<QString, QString> rowTexts(const QVariantList& row) const;
     QStringList totalCells(const QVector<Accumulator>& totals) const;
     void fail(const QString& what);
 
-    Data& m_data;
-    int m_chartLines;
+    const Definition& m_def;
+    const Parameters& m_params;
+    PageSize m_size;
+    std::shared_ptr<Spool> m_spool;
+    Spool::Reader m_reader;
+    Feed* m_feed;
     WalkState m_s;
-    std::unique_ptr<Cursor> m_cursor;
+    int m_prepared = -1;      // the section whose fields are mapped below
+    qint64 m_sectionEnd = -1; // where its rows end in the spool, once known
     QStringList m_fields;
     QVector<int> m_columnMap;
     QVector<int> m_groupIndex;
     QString m_error;
 };
 
-// Pages of linesPerPage lines each.
+// Pages of a report.
 class Pages {
 public:
+    // Lays out the report from its data, into a spool of its own.
     Pages(Data& data, int linesPerPage, int chartLines);
+    Pages(Data& data, const PageSize& size, std::shared_ptr<Spool> spool = {});
+    // Reads the pages another Pages (on another thread) lays out into `spool`.
+    Pages(const Definition& definition, const Parameters& parameters, const PageSize& size,
+          std::shared_ptr<Spool> spool);
     ~Pages();
 
     // Lays out pages until `wanted` are known or the report ends.
@@ -104,30 +146,37 @@ public:
     // Lays out every page; progress(pagesSoFar) returning false stops (cancel).
     bool layOutAll(const std::function<bool(int)>& progress = {});
 
-    bool finished() const { return m_finished; }
-    int pageCount() const { return int(m_starts.size()); } // known so far
+    bool finished() const;
+    // Pages known so far (all of them once finished()).
+    int pageCount() const;
     QString error() const { return m_error; }
 
     // The lines of page k (from 0); laid out on demand. False on a failure.
     bool page(int k, QVector<Line>* lines);
 
-    // Page starts found elsewhere (a counting pass on another thread).
-    QVector<WalkState> starts() const { return m_starts; }
-    void adoptStarts(const QVector<WalkState>& starts, bool finished);
-
-    int linesPerPage() const { return m_lines; }
+    std::shared_ptr<Spool> spool() const { return m_spool; }
+    const PageSize& size() const { return m_size; }
 
 private:
-    bool fill(QVector<Line>* out);
+    void start();
+    bool fill(QVector<Line>* out, bool record);
     bool fillNext(QVector<Line>* out);
+    bool restoreTo(int page);
 
-    Data& m_data;
-    int m_lines;
-    Walker m_walker;
-    QVector<WalkState> m_starts; // start of each known page
-    int m_walkerPage = 0;        // the page whose start the walker stands at
-    bool m_finished = false;
+    Definition m_def;
+    Parameters m_params;
+    PageSize m_size;
+    std::shared_ptr<Spool> m_spool;
+    std::unique_ptr<Spool::Reader> m_states;
+    std::unique_ptr<Feed> m_feed;
+    std::unique_ptr<Walker> m_walker;
+    int m_known = 1;      // page starts known (the writing side)
+    int m_walkerPage = 0; // the page whose start the walker stands at
     QString m_error;
 };
+
+// The rows of a section as a spool holds them, once its section was read whole
+// (the CSV export of a laid-out report reads them there).
+std::unique_ptr<Cursor> spooledRows(std::shared_ptr<Spool> spool, int section, QString* error);
 
 } // namespace Report

@@ -44,11 +44,12 @@ QStringList names()
     return n;
 }
 
-bool animalRecord(const Report::Parameters& parameters, QSqlDatabase db, Report::Table* table,
-                  QString* error)
+std::unique_ptr<Report::Cursor> animalRecord(const Report::Parameters& parameters, QSqlDatabase db,
+                                             QString* error)
 {
+    Report::Table out;
+    Report::Table* table = &out;
     table->fields = {QStringLiteral("Field"), QStringLiteral("Value")};
-    table->rows.clear();
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
         "SELECT a.AnimalId, a.Tag, Type.TypeDesc, Breed.BreedName, Pasture.PastureName,"
@@ -66,10 +67,10 @@ bool animalRecord(const Report::Parameters& parameters, QSqlDatabase db, Report:
     q.addBindValue(parameters.animalId);
     if (!q.exec()) {
         *error = DbError::engineWords(q.lastError());
-        return false;
+        return nullptr;
     }
     if (!q.next())
-        return true; // no such animal: the report says so
+        return Report::tableRows(out); // no such animal: the report says so
     auto text = [&](int i) { return q.value(i).toString(); };
     auto date = [&](int i) { return DateForm::displayFromStored(q.value(i)); };
     auto money = [&](int i) {
@@ -107,7 +108,7 @@ bool animalRecord(const Report::Parameters& parameters, QSqlDatabase db, Report:
     };
     for (const auto& f : fields)
         table->rows << QVariantList{f.first, f.second};
-    return true;
+    return Report::tableRows(out);
 }
 
 } // namespace ReportProviders

@@ -17,8 +17,8 @@ LookupList read(const QString& sql)
     out.ok = readRows(
         sql, {},
         [&out](const QVariantList& v) {
-            out.rows.append(
-                {v.value(0).toLongLong(), v.value(1).toString(), v.value(2).toString()});
+            out.rows.append({v.value(0).toLongLong(), v.value(1).toString(), v.value(2).toString(),
+                             v.value(3)});
         },
         &out.error);
     if (!out.ok)
@@ -61,14 +61,20 @@ LookupList types()
 }
 
 bool add(const LookupTable& table, const QString& name, const QString& description, qint64* id,
-         QString* error)
+         QString* error, const QVariant& extra)
 {
     QSqlQuery q(Database::connection());
-    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                       .arg(table.table, table.nameField, table.descField)))
+    const bool withExtra = !table.extraField.isEmpty();
+    if (!q.prepare(withExtra
+                       ? QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                             .arg(table.table, table.nameField, table.descField, table.extraField)
+                       : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                             .arg(table.table, table.nameField, table.descField)))
         return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(name);
     q.addBindValue(description);
+    if (withExtra)
+        q.addBindValue(extra);
     if (!q.exec())
         return fail(error, DbError::engineWords(q.lastError()));
     if (id)
@@ -77,14 +83,21 @@ bool add(const LookupTable& table, const QString& name, const QString& descripti
 }
 
 bool change(const LookupTable& table, qint64 id, const QString& name, const QString& description,
-            QString* error)
+            QString* error, const QVariant& extra)
 {
     QSqlQuery q(Database::connection());
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
-                       .arg(table.table, table.nameField, table.descField, table.idField)))
+    const bool withExtra = !table.extraField.isEmpty();
+    if (!q.prepare(withExtra
+                       ? QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE %5 = ?")
+                             .arg(table.table, table.nameField, table.descField, table.extraField,
+                                  table.idField)
+                       : QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %4 = ?")
+                             .arg(table.table, table.nameField, table.descField, table.idField)))
         return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(name);
     q.addBindValue(description);
+    if (withExtra)
+        q.addBindValue(extra);
     q.addBindValue(id);
     if (!q.exec())
         return fail(error, DbError::engineWords(q.lastError()));

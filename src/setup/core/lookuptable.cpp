@@ -43,7 +43,7 @@ const LookupTable& eventType()
     static const LookupTable t{
         QStringLiteral(
             "SELECT EventTypeTable.EventTypeID, EventTypeTable.EventType, "
-            "EventTypeTable.EventDescription\r\n"
+            "EventTypeTable.EventDescription, EventTypeTable.WithdrawalDays\r\n"
             "FROM EventTypeTable\r\n"
             "ORDER BY EventTypeTable.EventType COLLATE NAMEORDER, EventTypeTable.EventTypeID;\r\n"),
         QStringLiteral("EventTypeTable"),
@@ -53,7 +53,8 @@ const LookupTable& eventType()
         QStringLiteral("EventLookup"),
         QStringLiteral("EventId"),
         QStringLiteral("QueryEventLookup"),
-        QStringLiteral("EventId")};
+        QStringLiteral("EventId"),
+        QStringLiteral("WithdrawalDays")};
     return t;
 }
 

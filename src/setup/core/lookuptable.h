@@ -6,7 +6,7 @@
 // One of the three short lists that animals and events refer to, with the
 // parameter table and saved query that tell whether a row is still in use.
 struct LookupTable {
-    QString listSql; // id, name, description; in name order
+    QString listSql; // id, name, description (and the extra field); in name order
     QString table;   // where rows are written
     QString idField;
     QString nameField;
@@ -15,6 +15,8 @@ struct LookupTable {
     QString parameterField;
     QString inUseQuery; // saved query: the rows that refer to the id
     QString inUseField;
+    // A third field some lists keep (the event types' withdrawal days); empty for none.
+    QString extraField = {};
 };
 
 namespace LookupTables {
