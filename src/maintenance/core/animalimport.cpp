@@ -133,6 +133,15 @@ bool readHerd(sqlite3* db, Herd* herd, QString* error)
     if (!names("SELECT BreedId, BreedName FROM Breed ORDER BY BreedId", &herd->breeds) ||
         !names("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureId", &herd->locations))
         return false;
+    {
+        // Sized once for the whole herd: growing a table of a quarter of a
+        // million tags step by step cost as much as filling it.
+        EngineStatement last(db, "SELECT count(*) FROM AnimalHeader");
+        if (!last.ok())
+            return failed();
+        if (sqlite3_step(last.get()) == SQLITE_ROW)
+            herd->activeTags.reserve(qsizetype(sqlite3_column_int64(last.get(), 0)));
+    }
     EngineStatement s(db, "SELECT AnimalId, Tag, TypeCode, SoldCheckbox = 0 AND DiedCheckBox = 0 "
                           "FROM AnimalHeader WHERE Tag IS NOT NULL AND Tag <> ''");
     if (!s.ok())
@@ -444,6 +453,7 @@ bool Checker::run(std::vector<Row>* rows, const std::atomic<bool>* cancel,
     m_plan->rows = n;
     m_plan->rowOk.assign(size_t(n), true);
     rows->resize(size_t(n));
+    m_fileTags.reserve(n);
     for (qsizetype r = 0; r < n; ++r) {
         if ((r & 0x3ff) == 0) {
             if (cancel && cancel->load())
@@ -660,13 +670,20 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         return herdId > 0 ? herdId : fileRow >= 0 ? newIds[size_t(fileRow)] : 0;
     };
 
-    EngineStatement insert(
-        w.handle(),
-        "INSERT INTO AnimalHeader (Breed, TypeCode, PastureId, Tag, GenealogyCode, DOB, "
-        "BirthWeight, DateAcquired, PurchasePrice, WeaningDate, WeaningWeight, YearlingWeight, "
-        "YearlingWtDate, SireId, DamId, Color, Grade, Description, User1, User2, AnimalId) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-        "?19, ?20, ?21)");
+    // The rows go to a staging table first, then into the herd in one statement:
+    // one statement opens the animal table's indexes and moves its counter once,
+    // where a statement per row did both for every row.
+    const QByteArray columns =
+        "Breed, TypeCode, PastureId, Tag, GenealogyCode, DOB, BirthWeight, DateAcquired, "
+        "PurchasePrice, WeaningDate, WeaningWeight, YearlingWeight, YearlingWtDate, SireId, DamId, "
+        "Color, Grade, Description, User1, User2, AnimalId";
+    if (!w.exec("CREATE TEMP TABLE ImportedAnimal (" + columns + ")")) {
+        out.error = w.error();
+        return out;
+    }
+    EngineStatement insert(w.handle(),
+                           "INSERT INTO temp.ImportedAnimal VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                           "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)");
     if (!insert.ok()) {
         w.fail();
         out.error = w.error();
@@ -725,7 +742,9 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         out.cancelled = true;
         return out;
     }
-    if (!w.exec("COMMIT")) {
+    if (!w.exec("INSERT INTO AnimalHeader (" + columns + ") SELECT " + columns +
+                " FROM temp.ImportedAnimal ORDER BY rowid") ||
+        !w.exec("DROP TABLE temp.ImportedAnimal") || !w.exec("COMMIT")) {
         out.error = w.error();
         return out;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,7 @@ public:
     QString error() const { return m_error; }
 
     bool exec(const char* sql);
+    bool exec(const QByteArray& sql) { return exec(sql.constData()); }
     // Takes the failure of the last call on the handle as the error.
     bool fail();
 
