@@ -11,6 +11,7 @@ bool g_recording = false;
 QQueue<QMessageBox::StandardButton> g_answers;
 QList<MessageService::Shown> g_shown;
 std::function<void(const MessageService::Shown&)> g_unanswered;
+QMessageBox::StandardButton g_standing = QMessageBox::NoButton;
 } // namespace
 
 namespace {
@@ -45,6 +46,8 @@ QMessageBox::StandardButton showBox(const QString& text, const QString& title,
         g_shown.append({text, title, buttons, icon, defaultButton});
         if (!g_answers.isEmpty())
             return g_answers.dequeue();
+        if (g_standing != QMessageBox::NoButton && (buttons & g_standing))
+            return g_standing;
         // Where the tests ask for it, a question needs its answer queued:
         // none is never taken for Yes.
         const QMessageBox::StandardButtons plain = QMessageBox::Ok | QMessageBox::Cancel;
@@ -120,6 +123,7 @@ void MessageService::startRecording()
 {
     g_recording = true;
     g_answers.clear();
+    g_standing = QMessageBox::NoButton;
     g_shown.clear();
 }
 
@@ -141,6 +145,11 @@ QList<MessageService::Shown> MessageService::takeShown()
     QList<Shown> out;
     out.swap(g_shown);
     return out;
+}
+
+void MessageService::setStandingAnswer(QMessageBox::StandardButton answer)
+{
+    g_standing = answer;
 }
 
 void MessageService::setUnansweredHandler(std::function<void(const Shown&)> handler)

@@ -41,10 +41,11 @@ public:
     static QString readFailedText(const QString& engineWords);
 
     // Test side: while recording, no box is shown. Each message takes the next
-    // queued answer. Without one, a box of OK (and Cancel) takes OK; a
-    // question (Yes / No, Retry / Quit ...) takes its safe answer (Cancel,
-    // No, Close) and is handed to the unanswered handler, with which the
-    // tests fail the test that asked it.
+    // queued answer, else the standing answer the test chose. Without
+    // either, a box of OK (and Cancel) takes OK; a question (Yes / No,
+    // Retry / Quit ...) takes its safe answer (Cancel, No, Close) and is
+    // handed to the unanswered handler, with which the tests fail the test
+    // that asked it.
     struct Shown {
         QString text;
         QString title;
@@ -60,4 +61,7 @@ public:
     static QList<Shown> takeShown();
     static int pendingAnswers();
     static void setUnansweredHandler(std::function<void(const Shown&)> handler);
+    // An answer the test chose for every question it does not queue one for
+    // (NoButton: none). Cleared by startRecording.
+    static void setStandingAnswer(QMessageBox::StandardButton answer);
 };

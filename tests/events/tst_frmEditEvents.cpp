@@ -170,6 +170,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, expected);
         EventHerd h;
+        const StandingAnswer yes(QMessageBox::Yes);
         Window win;
         win.tick(h.ev1);
         win.click("cmdEditEvent");
@@ -269,6 +270,7 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QStringList, after);
         EventHerd h;
+        const StandingAnswer yes(QMessageBox::Yes);
         Window win;
         for (qint64 id : {h.ev1, h.ev2, h.ev3})
             win.tick(id);
@@ -341,6 +343,7 @@ private slots:
     void aFailedSaveChangesNothingAndKeepsTheWindow()
     {
         EventHerd h;
+        const StandingAnswer yes(QMessageBox::Yes);
         Window win;
         QSqlQuery q(h.db.db());
         QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON EventTable WHEN "

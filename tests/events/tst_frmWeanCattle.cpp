@@ -126,6 +126,7 @@ private slots:
 void TestWeanCattle::homeScreenFollowsWeaning()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     frmRanchly home;
     auto calvesAt = [&home](const QString& location) {
         const auto* list = home.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
@@ -157,6 +158,7 @@ void TestWeanCattle::typedDatesAreStoredAsTyped()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.chooseLocation(QStringLiteral("North"));
     win.tick(0); // H1
@@ -209,6 +211,7 @@ void TestWeanCattle::opensWithHeiferCalfChosen()
 void TestWeanCattle::weansExactlyTheTickedCalves()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.chooseLocation(QStringLiteral("North"));
     win.list->clickHeading(0); // Hflag, H3, H2, H1
@@ -237,6 +240,7 @@ void TestWeanCattle::weansExactlyTheTickedCalves()
 void TestWeanCattle::eachCalfTypeGrowsIntoItsType()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.chooseLocation(QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
@@ -266,6 +270,7 @@ void TestWeanCattle::eachCalfTypeGrowsIntoItsType()
 void TestWeanCattle::noAndNothingTicked()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.chooseLocation(QStringLiteral("North"));
     win.tick(0);
@@ -299,6 +304,7 @@ void TestWeanCattle::noAndNothingTicked()
 void TestWeanCattle::refusedWeightAndFailedBatchStoreNothing()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.chooseLocation(QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);

@@ -177,6 +177,7 @@ void TestWorkedCattle::opensIdleWithItsTexts()
 void TestWorkedCattle::appliedTreatmentMarksTheAnimals()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral("UPDATE EventTypeTable SET WithdrawalDays = 21 WHERE EventTypeID = ?"),
          {herd.vaccinate});
     Window win;
@@ -199,6 +200,7 @@ void TestWorkedCattle::appliedTreatmentMarksTheAnimals()
 void TestWorkedCattle::splitCostAppliedInListOrderAndListRefilled()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.location, QStringLiteral("North"));
     win.list->clickHeading(0); // tags 4, 3, 2, 1
@@ -349,6 +351,7 @@ void TestWorkedCattle::ticksAndLeavingTheCostBoxClearTheOptions()
 void TestWorkedCattle::costsWithoutAmountAndZero()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.location, QStringLiteral("North"));
     Window::choose(win.event, QStringLiteral("Worm"));
@@ -384,6 +387,7 @@ void TestWorkedCattle::costsWithoutAmountAndZero()
 void TestWorkedCattle::pickCattleFirstAndAnotherLocation()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.location, QStringLiteral("North"));
     Window::choose(win.event, QStringLiteral("Worm"));
@@ -410,6 +414,7 @@ void TestWorkedCattle::pickCattleFirstAndAnotherLocation()
 void TestWorkedCattle::failedBatchStoresNothingAndKeepsTicks()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.location, QStringLiteral("North"));
     Window::choose(win.event, QStringLiteral("Worm"));
@@ -510,6 +515,7 @@ void TestWorkedCattle::typedDatesAreStoredAsTyped()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.location, QStringLiteral("North"));
     win.tick(0);

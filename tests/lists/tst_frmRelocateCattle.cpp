@@ -144,6 +144,7 @@ void TestRelocateCattle::opensEmptyWithItsHeadings()
 void TestRelocateCattle::movesThreeTickedAnimals()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral("UPDATE AnimalHeader SET Color = 'red', DOB = '2024-04-01'"));
     exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
     exec(QStringLiteral("CREATE TEMP TRIGGER LogLookup AFTER UPDATE ON AnimalLookup "
@@ -185,6 +186,7 @@ void TestRelocateCattle::movesThreeTickedAnimals()
 void TestRelocateCattle::destinationEqualToCurrentLocation()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
     win.tick(1);
@@ -229,6 +231,7 @@ void TestRelocateCattle::refusesBeforeWriting()
 void TestRelocateCattle::captionResetOnLocationChangeNotOnMove()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
@@ -248,6 +251,7 @@ void TestRelocateCattle::captionResetOnLocationChangeNotOnMove()
 void TestRelocateCattle::apostropheAndLargeLocationIds()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral(
         "INSERT INTO Pasture (PastureId, PastureName) VALUES (6000000000, 'O''Brien''s Lot')"));
     exec(QStringLiteral("INSERT INTO Pasture (PastureId, PastureName) VALUES (40000, 'Creek')"));
@@ -268,6 +272,7 @@ void TestRelocateCattle::apostropheAndLargeLocationIds()
 void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
@@ -306,6 +311,7 @@ void TestRelocateCattle::failureInTheMiddleLeavesNothingChanged()
 void TestRelocateCattle::lockedFileIsToldAsSuch()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral("PRAGMA busy_timeout = 50"));
     Window win;
     Window::choose(win.current, QStringLiteral("North"));
@@ -338,6 +344,7 @@ void TestRelocateCattle::lockedFileIsToldAsSuch()
 void TestRelocateCattle::homeSummaryFollowsMoveAndClose()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
     QCOMPARE(summaryTotal(home, QStringLiteral("South")), QStringLiteral("1"));

@@ -132,6 +132,7 @@ void TestRemoveNew::typedDatesAreStoredAsTyped()
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     const bool sold = box == "DTPicker1";
     win.choose(QStringLiteral("North"));
@@ -192,6 +193,7 @@ void TestRemoveNew::opensWithSoldChosenAndTodaysDates()
 void TestRemoveNew::sellsThreeAt450()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral("UPDATE AnimalHeader SET DateDied = '2001-01-01'"));
     Window win;
     win.choose(QStringLiteral("North"));
@@ -224,6 +226,7 @@ void TestRemoveNew::sellsThreeAt450()
 void TestRemoveNew::sellsWithEmptyPriceAsZero()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.choose(QStringLiteral("North"));
     win.tick(1);
@@ -239,6 +242,7 @@ void TestRemoveNew::sellsWithEmptyPriceAsZero()
 void TestRemoveNew::diedLeavesSaleFieldsUntouched()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     exec(QStringLiteral("UPDATE AnimalHeader SET SellPrice = 77, SoldDate = '2002-02-02'"));
     Window win;
     win.choose(QStringLiteral("North"));
@@ -272,6 +276,7 @@ void TestRemoveNew::priceBoxKeysAndEnter()
 void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.choose(QStringLiteral("North"));
     win.tick(0);
@@ -306,6 +311,7 @@ void TestRemoveNew::priceThatIsNotAnAmountIsRefused()
 void TestRemoveNew::messagesInTheirOrder()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     // Enter on the location box presses no button.
     win.location->setFocus();
@@ -337,6 +343,7 @@ void TestRemoveNew::messagesInTheirOrder()
 void TestRemoveNew::captionResetOnLocationChangeNotOnApply()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.choose(QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
@@ -354,6 +361,7 @@ void TestRemoveNew::captionResetOnLocationChangeNotOnApply()
 void TestRemoveNew::failureInTheMiddleLeavesNothingChanged()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     Window win;
     win.choose(QStringLiteral("North"));
     QTest::mouseClick(win.selectAll, Qt::LeftButton);
@@ -401,6 +409,7 @@ void TestRemoveNew::soldDateLinesUpWithThePrice()
 void TestRemoveNew::homeSummaryFollowsRemovalOnly()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     frmRanchly home;
     QCOMPARE(summaryTotal(home, QStringLiteral("North")), QStringLiteral("5"));
     Window win;
@@ -528,6 +537,7 @@ void TestRemoveNew::saleOfAnimalsInWithdrawalIsAskedFirst()
 void TestRemoveNew::noQuestionOnceClearOrForDeaths()
 {
     Herd herd;
+    const StandingAnswer yes(QMessageBox::Yes);
     treat(herd);
     Window win;
     win.choose(QStringLiteral("North"));

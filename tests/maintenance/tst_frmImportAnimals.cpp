@@ -85,6 +85,7 @@ private slots:
     void checksThenImports()
     {
         TestHerd herd;
+        const StandingAnswer yes(QMessageBox::Yes);
         Clock::setToday(QDate(2024, 6, 30));
         const qint64 angus = herd.addBreed(QStringLiteral("Angus"));
         const qint64 north = herd.addPasture(QStringLiteral("North Trap"));
@@ -183,6 +184,7 @@ private slots:
     void needsBreedTypeAndLocation()
     {
         TestHerd herd;
+        const StandingAnswer yes(QMessageBox::Yes);
         herd.addBreed(QStringLiteral("Angus"));
         herd.addPasture(QStringLiteral("North Trap"));
         QTemporaryDir dir;

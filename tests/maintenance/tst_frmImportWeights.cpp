@@ -38,6 +38,7 @@ private slots:
     void recordsTheScaleFile()
     {
         TestHerd herd;
+        const StandingAnswer yes(QMessageBox::Yes);
         Clock::setToday(QDate(2024, 6, 30));
         const qint64 angus = herd.addBreed(QStringLiteral("Angus"));
         const qint64 north = herd.addPasture(QStringLiteral("North Trap"));

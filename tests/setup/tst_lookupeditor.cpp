@@ -445,6 +445,7 @@ private slots:
         QFETCH(int, status);
         const Kind& k = kind(window);
         TestHerd herd;
+        const StandingAnswer yes(QMessageBox::Yes);
         const qint64 id = addRow(herd, window, "Used", "in use");
         addRow(herd, window, "Zzz", "free");
         const qint64 breed = window == "frmBreed" ? id : herd.addBreed("Angus");
@@ -476,6 +477,7 @@ private slots:
         QFETCH(QString, window);
         const Kind& k = kind(window);
         TestHerd herd;
+        const StandingAnswer yes(QMessageBox::Yes);
         addRow(herd, window, "Alpha", "a");
         const qint64 beta = addRow(herd, window, "Beta", "b");
         auto w = open(window);

@@ -23,6 +23,14 @@ TestHerd::TestHerd() : m_dir(std::make_unique<QTemporaryDir>())
     if (!r.ok)
         qFatal("cannot open test database: %s", qPrintable(r.message));
     MessageService::startRecording();
+    // A question with no answer queued takes its safe answer and fails the test:
+    // a test never passes on an answer nobody chose.
+    MessageService::setUnansweredHandler([](const MessageService::Shown& shown) {
+        QTest::qFail(
+            qPrintable(
+                QStringLiteral("A question was asked with no answer queued: %1").arg(shown.text)),
+            __FILE__, __LINE__);
+    });
     FileDialogService::startRecording();
     Clock::setToday(QDate());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/messageservice.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
@@ -38,6 +40,19 @@ private:
 // Runs a statement on the program's connection; a failure fails the test
 // with the engine's words.
 void exec(const QString& sql, const QVariantList& binds = {});
+
+// Answers every question asked while it lives, where no answer is queued,
+// with the one the test chose: for tests whose subject is not the question.
+class StandingAnswer {
+public:
+    explicit StandingAnswer(QMessageBox::StandardButton answer)
+    {
+        MessageService::setStandingAnswer(answer);
+    }
+    ~StandingAnswer() { MessageService::setStandingAnswer(QMessageBox::NoButton); }
+    StandingAnswer(const StandingAnswer&) = delete;
+    StandingAnswer& operator=(const StandingAnswer&) = delete;
+};
 
 // Another program holding the herd file locked (an exclusive transaction on
 // a connection of its own) until release() or the end of the scope. The
