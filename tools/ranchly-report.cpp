@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         const QString name = QFileInfo(reportPath).fileName();
         if (!pdf.isEmpty()) {
             const ReportPaint::Geometry g = ReportPaint::geometryFor(def);
-            Report::Pages pages(data, g.linesPerPage(), ReportPaint::ChartLines);
+            Report::Pages pages(data, ReportPaint::pageSizeFor(def, g));
             const ReportPaint::Heading heading =
                 ReportPaint::headingFor(def, params, Report::farmHeading(connection.db()));
             if (!ReportPaint::writePdf(pdf, pages, g, heading, def, {}, &error))

@@ -77,10 +77,7 @@ void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
     }
     const Report::Definition& def = loaded.definition;
     const ReportPaint::Geometry g = ReportPaint::geometryFor(def);
-    Report::PageSize size;
-    size.lines = g.linesPerPage();
-    size.chartLines = ReportPaint::ChartLines;
-    size.headingLines = ReportPaint::headingLines(def, g);
+    const Report::PageSize size = ReportPaint::pageSizeFor(def, g);
     Report::Connection connection;
     Report::Parameters params;
     params.dateFrom = c.from;

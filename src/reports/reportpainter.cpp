@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QSaveFile>
 #include <cmath>
 
@@ -131,6 +132,9 @@ Qt::Alignment alignOf(const Report::Column& c)
     }
 }
 
+// Where cutTexts() collects the texts a page cuts, while it paints one.
+thread_local QStringList* t_cut = nullptr;
+
 void cellText(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment align)
 {
     if (r.width() <= 0 || text.isEmpty())
@@ -138,10 +142,13 @@ void cellText(QPainter& p, const QRectF& r, const QString& text, Qt::Alignment a
     const QRectF inner = r.adjusted(CellPadding, 0, -CellPadding, 0);
     // Only text wider than its cell is cut, with an ellipsis.
     const QFontMetricsF fm(p.font());
-    if (fm.horizontalAdvance(text) <= inner.width())
+    if (fm.horizontalAdvance(text) <= inner.width()) {
         p.drawText(inner, int(align), text);
-    else
+    } else {
         p.drawText(inner, int(align), fm.elidedText(text, Qt::ElideRight, inner.width()));
+        if (t_cut)
+            t_cut->append(text);
+    }
 }
 
 double niceStep(double max)
@@ -242,6 +249,15 @@ QVector<int> headingLines(const Report::Definition& definition, const Geometry& 
         out << qMin(lines, 4);
     }
     return out;
+}
+
+Report::PageSize pageSizeFor(const Report::Definition& definition, const Geometry& geometry)
+{
+    Report::PageSize size;
+    size.lines = geometry.linesPerPage();
+    size.chartLines = ChartLines;
+    size.headingLines = headingLines(definition, geometry);
+    return size;
 }
 
 QRectF Geometry::body() const
@@ -418,6 +434,18 @@ void paintPage(QPainter& p, const QRectF& target, const Geometry& g, const Headi
     p.drawText(QRectF(left, footY + 2, width, 12), Qt::AlignRight | Qt::AlignVCenter,
                heading.title);
     p.restore();
+}
+
+QStringList cutTexts(const Geometry& geometry, const Heading& heading,
+                     const Report::Definition& definition, const QVector<Report::Line>& lines)
+{
+    QStringList cut;
+    QPicture picture;
+    QPainter p(&picture);
+    t_cut = &cut;
+    paintPage(p, QRectF(QPointF(0, 0), geometry.page), geometry, heading, definition, lines, 1, 1);
+    t_cut = nullptr;
+    return cut;
 }
 
 bool paintAll(QPagedPaintDevice* device, Report::Pages& pages, const Geometry& g,

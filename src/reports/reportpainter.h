@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QSizeF>
+#include <QStringList>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -34,6 +35,10 @@ Geometry geometryFor(const Report::Definition& definition);
 // Lines the column headings of each section take, wrapped to fit their columns.
 QVector<int> headingLines(const Report::Definition& definition, const Geometry& geometry);
 
+// How the pages of a report are measured when painted with this geometry: every
+// layout that is painted (preview, PDF, print, the command line) uses this one.
+Report::PageSize pageSizeFor(const Report::Definition& definition, const Geometry& geometry);
+
 struct Heading {
     QString farm;
     QString title;
@@ -49,6 +54,10 @@ Heading headingFor(const Report::Definition& definition, const Report::Parameter
 void paintPage(QPainter& painter, const QRectF& target, const Geometry& geometry,
                const Heading& heading, const Report::Definition& definition,
                const QVector<Report::Line>& lines, int pageNumber, int pageCount);
+
+// The texts of a page that do not fit their place and are printed cut short.
+QStringList cutTexts(const Geometry& geometry, const Heading& heading,
+                     const Report::Definition& definition, const QVector<Report::Line>& lines);
 
 // Lays out every page (to know their number), then paints them one by one
 // onto a printer or PDF writer. progress(done, total) returning false stops.

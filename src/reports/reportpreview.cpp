@@ -166,9 +166,7 @@ ReportPreview::ReportPreview(const Report::Definition& definition, const QString
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this] { setZoom(m_zoomBox->currentData().toDouble()); });
 
-    m_size.lines = m_geometry.linesPerPage();
-    m_size.chartLines = ReportPaint::ChartLines;
-    m_size.headingLines = ReportPaint::headingLines(m_def, m_geometry);
+    m_size = ReportPaint::pageSizeFor(m_def, m_geometry);
 
     const QSize screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableSize()

@@ -110,7 +110,7 @@ Output render(const QString& reportFile, const QString& scratch)
     }
     Report::Data data(def, connection.db(), params);
     const ReportPaint::Geometry g = ReportPaint::geometryFor(def);
-    Report::Pages pages(data, g.linesPerPage(), ReportPaint::ChartLines);
+    Report::Pages pages(data, ReportPaint::pageSizeFor(def, g));
     if (!pages.layOutAll()) {
         out.error = pages.error();
         return out;
@@ -159,6 +159,7 @@ private slots:
     void everyReferenceHasItsFile();
     void printedTotalsAddUp();
     void summariesAgreeWithTheirDetail();
+    void nothingIsCutShort();
 
 private:
     std::unique_ptr<TestHerd> m_herd;
@@ -367,6 +368,37 @@ void tst_reportreferences::summariesAgreeWithTheirDetail()
     for (const char* type : {"Vaccinate", "Worming", "Pregnancy check"})
         QCOMPARE(hundredths(health[QStringLiteral("By event type|") + type]),
                  hundredths(health[QStringLiteral("by event|") + type]));
+}
+
+void tst_reportreferences::nothingIsCutShort()
+{
+    // On the reference herd every heading and every value of every report
+    // fits its column as painted: a column too narrow for its values shows
+    // here, as "Simmental" printed "Simmen..." once did.
+    Clock::setToday(ReferenceHerd::Today);
+    QStringList cut;
+    for (const QString& file :
+         QDir(ReportsDir).entryList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name)) {
+        const Report::Loaded loaded = Report::load(QDir(ReportsDir).filePath(file));
+        QVERIFY2(loaded.ok, qPrintable(loaded.error));
+        const Report::Definition& def = loaded.definition;
+        Report::Connection connection;
+        Report::Parameters params;
+        QString error;
+        QVERIFY2(Report::readParameters(connection.db(), &params, &error), qPrintable(error));
+        Report::Data data(def, connection.db(), params);
+        const ReportPaint::Geometry g = ReportPaint::geometryFor(def);
+        Report::Pages pages(data, ReportPaint::pageSizeFor(def, g));
+        QVERIFY2(pages.layOutAll(), qPrintable(pages.error()));
+        const ReportPaint::Heading heading = ReportPaint::headingFor(def, params, QString());
+        for (int k = 0; k < pages.pageCount(); ++k) {
+            QVector<Line> lines;
+            QVERIFY2(pages.page(k, &lines), qPrintable(pages.error()));
+            for (const QString& text : ReportPaint::cutTexts(g, heading, def, lines))
+                cut << file + QStringLiteral(": ") + text;
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_reportreferences)
