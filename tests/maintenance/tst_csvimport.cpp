@@ -286,11 +286,16 @@ private slots:
             << file("801,Cow,Angus,North Trap,2024-02-30,=2*40,,\n") << QStringList() << ""
             << "2 DOB [2024-02-30] Does not read as a date in the form Year-month-day "
                "(2024-12-31).\n2 Birth Weight [=2*40] Does not read as a number.";
+        // The herd's tags are looked up after the other checks of a row: its
+        // problem still stands between the ones before and after it.
         QTest::newRow("a tag already in the herd, and twice in the file")
-            << file("c7,Cow,Angus,North Trap,,,,\nS9,Cow,Angus,North Trap,,,,\n"
+            << file("c7,Cow,Holstein,North Trap,2024-02-30,,,\nS9,Cow,Angus,North Trap,,,,\n"
                     "900,Cow,Angus,North Trap,,,,\n900,Cow,Angus,North Trap,,,,\n")
             << QStringList() << ""
-            << "2 Tag [c7] Already in the herd: an active animal has this tag.\n"
+            << "2 Breed [Holstein] Not in the list of breeds; it is added only when you agree.\n"
+               "2 Tag [c7] Already in the herd: an active animal has this tag.\n"
+               "2 DOB [2024-02-30] Does not read as a date in the form Year-month-day "
+               "(2024-12-31).\n"
                "5 Tag [900] The same tag is on line 4.";
         QTest::newRow("an unknown sire, two dams of one tag, a calf of a bad dam")
             << file("910,Heifer Calf,Angus,North Trap,,,B9,C7\n911,Cow,Angus,North Trap,,,,\n"

@@ -1,5 +1,6 @@
 #include "animalimport.h"
 
+#include "db/database.h"
 #include "db/dates.h"
 #include "herdwriter.h"
 #include "widgets/core/textlimit.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 namespace AnimalImport {
 
@@ -96,7 +98,15 @@ struct Herd {
     QHash<QString, QList<qint64>> dams;
 };
 
-bool readHerd(sqlite3* db, Herd* herd, QString* error)
+// The tags of the herd's animals, the part of the herd that takes its time.
+struct HerdTags {
+    QHash<QString, int> active;
+    QHash<QString, QList<qint64>> sires;
+    QHash<QString, QList<qint64>> dams;
+};
+
+// The short lists: types, breeds and locations.
+bool readLists(sqlite3* db, Herd* herd, QString* error)
 {
     auto failed = [&] {
         *error = QString::fromUtf8(sqlite3_errmsg(db));
@@ -130,9 +140,17 @@ bool readHerd(sqlite3* db, Herd* herd, QString* error)
         }
         return rc == SQLITE_DONE || failed();
     };
-    if (!names("SELECT BreedId, BreedName FROM Breed ORDER BY BreedId", &herd->breeds) ||
-        !names("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureId", &herd->locations))
+    return names("SELECT BreedId, BreedName FROM Breed ORDER BY BreedId", &herd->breeds) &&
+           names("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureId", &herd->locations);
+}
+
+bool readTags(sqlite3* db, const QSet<qint64>& sireTypes, const QSet<qint64>& damTypes,
+              HerdTags* tags, QString* error)
+{
+    auto failed = [&] {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
+    };
     {
         // Sized once for the whole herd: growing a table of a quarter of a
         // million tags step by step cost as much as filling it.
@@ -140,7 +158,7 @@ bool readHerd(sqlite3* db, Herd* herd, QString* error)
         if (!last.ok())
             return failed();
         if (sqlite3_step(last.get()) == SQLITE_ROW)
-            herd->activeTags.reserve(qsizetype(sqlite3_column_int64(last.get(), 0)));
+            tags->active.reserve(qsizetype(sqlite3_column_int64(last.get(), 0)));
     }
     EngineStatement s(db, "SELECT AnimalId, Tag, TypeCode, SoldCheckbox = 0 AND DiedCheckBox = 0 "
                           "FROM AnimalHeader WHERE Tag IS NOT NULL AND Tag <> ''");
@@ -154,11 +172,11 @@ bool readHerd(sqlite3* db, Herd* herd, QString* error)
         const qint64 id = sqlite3_column_int64(s.get(), 0);
         const qint64 type = sqlite3_column_int64(s.get(), 2);
         if (sqlite3_column_int(s.get(), 3) == 1)
-            ++herd->activeTags[tag];
-        if (herd->sireTypes.contains(type))
-            herd->sires[tag] << id;
-        if (herd->damTypes.contains(type))
-            herd->dams[tag] << id;
+            ++tags->active[tag];
+        if (sireTypes.contains(type))
+            tags->sires[tag] << id;
+        if (damTypes.contains(type))
+            tags->dams[tag] << id;
     }
     return rc == SQLITE_DONE || failed();
 }
@@ -171,6 +189,7 @@ struct Row {
     QString newBreed;    // folded, when the breed is to be added
     QString newLocation; // folded
     QString tag, eid, color, grade, description, user1, user2;
+    QString tagKey; // folded
     QDate dob, purchaseDate, weaningDate, yearlingDate;
     std::optional<double> birthWeight, weaningWeight, yearlingWeight;
     std::optional<Money> price;
@@ -186,8 +205,12 @@ public:
         : m_table(t), m_map(m), m_herd(h), m_today(today), m_plan(plan)
     {}
 
-    bool run(std::vector<Row>* rows, const std::atomic<bool>* cancel,
-             const std::function<void(qint64, qint64)>& progress);
+    // Checks every row on its own; false when cancelled.
+    bool checkAll(std::vector<Row>* rows, const std::atomic<bool>* cancel,
+                  const std::function<void(qint64, qint64)>& progress);
+    // What needs the herd's tags and the other rows: tags already in the herd
+    // and the parents. The herd's tags are read by then.
+    void finish(std::vector<Row>& rows);
 
 private:
     QStringView value(qsizetype r, Field f) const
@@ -212,6 +235,7 @@ private:
     QDate date(qsizetype r, Field f);
     std::optional<double> weight(qsizetype r, Field f);
     void checkRow(qsizetype r, Row* row);
+    void checkHerdTags(const std::vector<Row>& rows);
     void resolveParents(std::vector<Row>& rows);
 
     const CsvReader::Table& m_table;
@@ -224,6 +248,8 @@ private:
     QStringList m_newBreedOrder, m_newLocationOrder;
     QHash<QString, qsizetype> m_fileTags; // folded tag -> first row
     QHash<QString, QList<qsizetype>> m_fileSires, m_fileDams;
+    // Where each row's "already in the herd" problem goes among the problems.
+    std::vector<qsizetype> m_herdTagProblemAt;
 };
 
 QString Checker::text(qsizetype r, Field f)
@@ -321,11 +347,10 @@ void Checker::checkRow(qsizetype r, Row* row)
                &m_newLocations, &m_newLocationOrder, &row->newLocation, QStringLiteral("location"));
 
     row->tag = text(r, Field::Tag);
-    const QString tagKey = ImportValues::fold(row->tag);
+    row->tagKey = ImportValues::fold(row->tag);
+    const QString& tagKey = row->tagKey;
     if (!tagKey.isEmpty()) {
-        if (m_herd.activeTags.contains(tagKey))
-            problem(r, Field::Tag, row->tag,
-                    QStringLiteral("Already in the herd: an active animal has this tag."));
+        m_herdTagProblemAt[size_t(r)] = m_plan->problems.size();
         const auto first = m_fileTags.constFind(tagKey);
         if (first != m_fileTags.cend())
             problem(r, Field::Tag, row->tag,
@@ -373,6 +398,30 @@ void Checker::checkRow(qsizetype r, Row* row)
     }
 }
 
+void Checker::checkHerdTags(const std::vector<Row>& rows)
+{
+    QList<Problem> merged;
+    qsizetype next = 0;
+    for (qsizetype r = 0; r < qsizetype(rows.size()); ++r) {
+        const Row& row = rows[size_t(r)];
+        if (row.tagKey.isEmpty() || !m_herd.activeTags.contains(row.tagKey))
+            continue;
+        if (merged.isEmpty())
+            merged.reserve(m_plan->problems.size() + 1);
+        const qsizetype at = m_herdTagProblemAt[size_t(r)];
+        while (next < at)
+            merged << m_plan->problems[next++];
+        merged << Problem{m_table.line(r), heading(Field::Tag), row.tag,
+                          QStringLiteral("Already in the herd: an active animal has this tag.")};
+        m_plan->rowOk[size_t(r)] = false;
+    }
+    if (merged.isEmpty())
+        return;
+    while (next < m_plan->problems.size())
+        merged << m_plan->problems[next++];
+    m_plan->problems = std::move(merged);
+}
+
 void Checker::resolveParents(std::vector<Row>& rows)
 {
     struct Side {
@@ -396,9 +445,20 @@ void Checker::resolveParents(std::vector<Row>& rows)
             const QString& key = row.*(s.key);
             if (key.isEmpty())
                 continue;
-            const QList<qint64> inHerd = s.herd->value(key);
-            const QList<qsizetype> inFile = s.file->value(key);
+            static const QList<qint64> noAnimal;
+            static const QList<qsizetype> noRow;
+            const auto herdHit = s.herd->constFind(key);
+            const auto fileHit = s.file->constFind(key);
+            const QList<qint64>& inHerd = herdHit == s.herd->cend() ? noAnimal : *herdHit;
+            const QList<qsizetype>& inFile = fileHit == s.file->cend() ? noRow : *fileHit;
             const qsizetype found = inHerd.size() + inFile.size();
+            if (found == 1 && (inFile.isEmpty() || inFile.first() != r)) {
+                if (!inHerd.isEmpty())
+                    row.*(s.id) = inHerd.first();
+                else
+                    row.*(s.fileRow) = inFile.first();
+                continue;
+            }
             const QStringView v = value(r, s.field);
             m_bad = false;
             if (found == 0)
@@ -446,14 +506,15 @@ void Checker::resolveParents(std::vector<Row>& rows)
     }
 }
 
-bool Checker::run(std::vector<Row>* rows, const std::atomic<bool>* cancel,
-                  const std::function<void(qint64, qint64)>& progress)
+bool Checker::checkAll(std::vector<Row>* rows, const std::atomic<bool>* cancel,
+                       const std::function<void(qint64, qint64)>& progress)
 {
     const qsizetype n = m_table.rowCount();
     m_plan->rows = n;
     m_plan->rowOk.assign(size_t(n), true);
     rows->resize(size_t(n));
     m_fileTags.reserve(n);
+    m_herdTagProblemAt.assign(size_t(n), 0);
     for (qsizetype r = 0; r < n; ++r) {
         if ((r & 0x3ff) == 0) {
             if (cancel && cancel->load())
@@ -466,7 +527,13 @@ bool Checker::run(std::vector<Row>* rows, const std::atomic<bool>* cancel,
         if (m_bad)
             m_plan->rowOk[size_t(r)] = false;
     }
-    resolveParents(*rows);
+    return true;
+}
+
+void Checker::finish(std::vector<Row>& rows)
+{
+    checkHerdTags(rows);
+    resolveParents(rows);
     std::stable_sort(m_plan->problems.begin(), m_plan->problems.end(),
                      [](const Problem& a, const Problem& b) { return a.line < b.line; });
     m_plan->goodRows = std::count(m_plan->rowOk.begin(), m_plan->rowOk.end(), true);
@@ -474,7 +541,24 @@ bool Checker::run(std::vector<Row>* rows, const std::atomic<bool>* cancel,
         m_plan->newBreeds << m_newBreeds.value(k);
     for (const QString& k : std::as_const(m_newLocationOrder))
         m_plan->newLocations << m_newLocations.value(k);
-    return true;
+}
+
+// A second connection to the herd's file, to read beside the writer's: it sees
+// what the writer sees, since the writer has changed nothing yet. None for a
+// herd that has no file.
+sqlite3* openBeside(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return nullptr;
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(reader);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(reader, Database::busyTimeout());
+    return reader;
 }
 
 bool checkRows(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping,
@@ -482,28 +566,51 @@ bool checkRows(sqlite3* db, const CsvReader::Table& table, const Mapping& mappin
                const std::atomic<bool>* cancel, const std::function<void(qint64, qint64)>& progress)
 {
     Herd herd;
-    if (!readHerd(db, &herd, error))
+    if (!readLists(db, &herd, error))
         return false;
+    // The scan of the herd's tags runs beside the checks of the rows, which do
+    // not need it: on a big herd each takes about as long as the other.
+    HerdTags tags;
+    QString tagError;
+    bool tagsRead = false;
+    sqlite3* reader = openBeside(db);
+    std::thread scan;
+    if (reader)
+        scan = std::thread([&, sires = herd.sireTypes, dams = herd.damTypes] {
+            tagsRead = readTags(reader, sires, dams, &tags, &tagError);
+        });
     *plan = Plan();
     Checker checker(table, mapping, herd, today, plan);
-    if (!checker.run(rows, cancel, progress)) {
+    const bool checked = checker.checkAll(rows, cancel, progress);
+    if (scan.joinable())
+        scan.join();
+    sqlite3_close(reader);
+    if (!checked) {
         error->clear();
         return false;
     }
+    if (!reader)
+        tagsRead = readTags(db, herd.sireTypes, herd.damTypes, &tags, &tagError);
+    if (!tagsRead) {
+        *error = tagError;
+        return false;
+    }
+    herd.activeTags = std::move(tags.active);
+    herd.sires = std::move(tags.sires);
+    herd.dams = std::move(tags.dams);
+    checker.finish(*rows);
     return true;
 }
 
+// The rows' texts stay as they are until the write ends.
 void bindText(EngineStatement& s, int i, const QString& text)
 {
-    s.bindText(i, text);
+    s.bindKeptText(i, text);
 }
 
 void bindDate(EngineStatement& s, int i, const QDate& d)
 {
-    if (d.isValid())
-        s.bindText(i, d.toString(Qt::ISODate));
-    else
-        s.bindNull(i);
+    s.bindDate(i, d);
 }
 
 void bindNumber(EngineStatement& s, int i, const std::optional<double>& v)

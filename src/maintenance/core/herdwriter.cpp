@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <sqlite3.h>
 
+#include <cstdio>
+
 HerdWriter::HerdWriter(const QString& databasePath)
 {
     sqlite3* db = nullptr;
@@ -72,6 +74,24 @@ void EngineStatement::bindText(int i, const QString& text)
     static const char16_t empty[] = u"";
     sqlite3_bind_text16(m_stmt, i, text.isEmpty() ? static_cast<const void*>(empty) : text.utf16(),
                         int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void EngineStatement::bindKeptText(int i, const QString& text)
+{
+    static const char16_t empty[] = u"";
+    sqlite3_bind_text16(m_stmt, i, text.isEmpty() ? static_cast<const void*>(empty) : text.utf16(),
+                        int(text.size() * 2), SQLITE_STATIC);
+}
+
+void EngineStatement::bindDate(int i, const QDate& date)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+        sqlite3_bind_null(m_stmt, i);
+        return;
+    }
+    char iso[11];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    sqlite3_bind_text(m_stmt, i, iso, 10, SQLITE_TRANSIENT);
 }
 
 void EngineStatement::bindInt(int i, qint64 value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -45,6 +46,10 @@ public:
 
     // Binds by position (from 1): Null for an invalid QVariant.
     void bindText(int i, const QString& text);
+    // For a text that stays as it is until the statement has run: not copied.
+    void bindKeptText(int i, const QString& text);
+    // An ISO date (yyyy-MM-dd), Null for an invalid one.
+    void bindDate(int i, const QDate& date);
     void bindInt(int i, qint64 value);
     void bindDouble(int i, double value);
     void bindNull(int i);
