@@ -28,12 +28,11 @@ void BM_OpenSampleHerd(benchmark::State& state)
             state.SkipWithError(qPrintable(r.message));
         Database::close();
     }
-    // Each shell repetition is a fresh process-level open: the schema read is in the first
-    // statement.
-    double shell = 0;
-    for (int i = 0; i < 5; ++i)
-        shell += sqliteShellSeconds(path, QString::fromLatin1(OpenSql), 1);
-    reportAgainstShell(state, nanos / 1e9 / state.iterations(), shell / 5);
+    // Each shell repetition opens the file afresh (the schema is read by the first
+    // statement after it); an open is shorter than the shell's timer can show.
+    const QString open = QStringLiteral(".open \"%1\"\n").arg(path) + QString::fromLatin1(OpenSql);
+    reportAgainstShell(state, nanos / 1e9 / state.iterations(),
+                       sqliteShellWallSeconds(path, open, 20));
 }
 BENCHMARK(BM_OpenSampleHerd)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -83,22 +83,11 @@ QString freshCopy(const QString& folder)
     return copy;
 }
 
+// The shell's wall time for the import, less its start-up; NaN when it failed.
 double shellSeconds(const QString& database, const QString& script)
 {
-    auto run = [&](const QString& text) {
-        QElapsedTimer t;
-        t.start();
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
-        shell.write(text.toUtf8());
-        shell.closeWriteChannel();
-        shell.waitForFinished(-1);
-        if (!shell.readAllStandardError().isEmpty())
-            std::fprintf(stderr, "sqlite3 shell reported an error\n");
-        return t.nsecsElapsed() / 1e9;
-    };
-    const double startUp = run(QStringLiteral("SELECT 1;\n"));
-    return run(script) - startUp;
+    const double startUp = sqliteShellRun(database, QStringLiteral("SELECT 1;\n")).seconds;
+    return sqliteShellRun(database, script).seconds - startUp;
 }
 
 void BM_ImportAnimalsFromCsv(benchmark::State& state)

@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <memory>
 
 QString benchDataFolder()
@@ -49,6 +52,54 @@ QString benchScratchCopy()
 // NaN survives the sums and means callers make, so a failed run is never a figure.
 const ShellTimes ShellFailed{std::nan(""), std::nan("")};
 
+ShellRun sqliteShellRun(const QString& dbPath, const QString& script)
+{
+    ShellRun run;
+    QElapsedTimer t;
+    t.start();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), dbPath});
+    if (!shell.waitForStarted()) {
+        std::fprintf(stderr, "sqlite3 shell not found\n");
+        return run;
+    }
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    run.output = QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
+    // A statement the shell refused times nothing: no figure, never a small one.
+    if (shell.exitCode() != 0 || run.output.contains(QStringLiteral("Error")) ||
+        run.output.contains(QStringLiteral("Parse error"))) {
+        std::fprintf(stderr, "the sqlite3 shell failed: %s\n", qPrintable(run.output.left(500)));
+        return run;
+    }
+    run.seconds = seconds;
+    return run;
+}
+
+double sqliteShellWallSeconds(const QString& dbPath, const QString& sql, int repeats,
+                              const QString& setup)
+{
+    QString head = QStringLiteral(".output /dev/null\n");
+    if (!setup.isEmpty())
+        head += setup + QLatin1Char('\n');
+    QString script = head;
+    for (int i = 0; i < repeats; ++i)
+        script += sql + QLatin1Char('\n');
+    double idle = std::numeric_limits<double>::infinity();
+    double busy = idle;
+    for (int trial = 0; trial < 3; ++trial) {
+        const double i = sqliteShellRun(dbPath, head + QStringLiteral("SELECT 1;\n")).seconds;
+        const double b = sqliteShellRun(dbPath, script).seconds;
+        if (std::isnan(i) || std::isnan(b))
+            return std::nan("");
+        idle = std::min(idle, i);
+        busy = std::min(busy, b);
+    }
+    return std::max(0.0, busy - idle) / repeats;
+}
+
 ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repeats,
                             const QString& setup)
 {
@@ -62,33 +113,30 @@ ShellTimes sqliteShellTimes(const QString& dbPath, const QString& sql, int repea
     shellSql.replace(QStringLiteral("COLLATE NAMEORDER"), QStringLiteral("COLLATE NOCASE"));
     for (int i = 0; i < repeats; ++i)
         script += shellSql + QLatin1Char('\n');
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), dbPath});
-    if (!shell.waitForStarted()) {
-        std::fprintf(stderr, "sqlite3 shell not found\n");
+    const ShellRun run = sqliteShellRun(dbPath, script);
+    if (std::isnan(run.seconds))
         return ShellFailed;
-    }
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const QString out =
-        QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError());
-    // A statement the shell refused times nothing: no figure, never a small one.
-    if (shell.exitCode() != 0 || out.contains(QStringLiteral("Error")) ||
-        out.contains(QStringLiteral("Parse error"))) {
-        std::fprintf(stderr, "the sqlite3 shell failed: %s\n", qPrintable(out.left(500)));
-        return ShellFailed;
-    }
+    const QString& out = run.output;
     static const QRegularExpression timer(
         QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
     ShellTimes total;
-    for (auto it = timer.globalMatch(out); it.hasNext();) {
+    int lines = 0;
+    for (auto it = timer.globalMatch(out); it.hasNext(); ++lines) {
         const auto m = it.next();
         total.real += m.captured(1).toDouble();
         total.cpu += m.captured(2).toDouble() + m.captured(3).toDouble();
     }
+    // No timer line is no figure, never a time of nothing.
+    if (lines == 0) {
+        std::fprintf(stderr, "the sqlite3 shell printed no time\n");
+        return ShellFailed;
+    }
     total.real /= repeats;
     total.cpu /= repeats;
+    // The timer shows whole milliseconds: statements shorter than that are
+    // timed by the clock around the whole shell, less an idle shell.
+    if (total.real == 0)
+        total.real = sqliteShellWallSeconds(dbPath, shellSql, repeats, setup);
     return total;
 }
 
@@ -136,6 +184,11 @@ void reportAgainstShell(benchmark::State& state, double programSeconds, double s
 {
     if (std::isnan(shellSeconds)) {
         state.SkipWithError("the sqlite3 shell gave no time for the same statements");
+        return;
+    }
+    // A shell time of nothing would make any program time look fast.
+    if (shellSeconds <= 0) {
+        state.SkipWithError("the sqlite3 shell's time for the same statements read as nothing");
         return;
     }
     state.counters["program_ms"] = programSeconds * 1000.0;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 // The sample herd the benchmarks run on: $RANCHLY_BENCH_DATA/databases/Ranchly.mdb
 // (make bench writes a 250,000-animal herd there once).
@@ -16,6 +17,20 @@ QString benchScratchCopy();
 // `setup` runs once first, untimed.
 double sqliteShellSeconds(const QString& dbPath, const QString& sql, int repeats = 5,
                           const QString& setup = QString());
+
+// One run of the sqlite3 shell on `script`: its wall time from start to exit
+// (NaN when it could not start, failed or refused a statement) and its output.
+struct ShellRun {
+    double seconds = std::nan("");
+    QString output;
+};
+ShellRun sqliteShellRun(const QString& dbPath, const QString& script);
+
+// The same for statements too short for the shell's timer: the wall time of one
+// shell running `sql` `repeats` times, less an idle shell's, per repetition
+// (best of three). NaN when the shell failed.
+double sqliteShellWallSeconds(const QString& dbPath, const QString& sql, int repeats,
+                              const QString& setup = QString());
 
 // Puts program time, sqlite3 time and their ratio beside a benchmark's figures.
 void reportAgainstShell(benchmark::State& state, double programSeconds, double shellSeconds);

@@ -1,5 +1,7 @@
 #include "dates.h"
 
+#include <cstdio>
+
 #include <QRegularExpression>
 
 namespace {
@@ -46,6 +48,16 @@ QVariant toStored(const QDate& date)
 {
     return date.isValid() ? QVariant(date.toString(Qt::ISODate))
                           : QVariant(QMetaType(QMetaType::QString));
+}
+
+QByteArray storedUtf8(const QDate& date)
+{
+    // What toStored writes, without a QString for each of many rows.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return {};
+    char iso[11];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QByteArray(iso, 10);
 }
 
 namespace {

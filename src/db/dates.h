@@ -14,6 +14,7 @@ inline const QString DisplayFormat = QStringLiteral("MM/dd/yyyy");
 QString display(const QDate& date);               // "" for an invalid date
 QDate fromDisplay(const QString& text);           // invalid when not "MM/dd/yyyy"
 QVariant toStored(const QDate& date);             // Null for an invalid date
+QByteArray storedUtf8(const QDate& date);         // toStored's text as bytes, "" for Null
 QDate fromStored(const QVariant& value);          // invalid for Null or bad text
 QString displayFromStored(const QVariant& value); // "" for Null
 

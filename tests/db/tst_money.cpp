@@ -180,6 +180,10 @@ private slots:
         QCOMPARE(DateForm::fromStored(QStringLiteral("2024-01-05")), d);
         QCOMPARE(DateForm::fromDisplay(QStringLiteral("01/05/2024")), d);
         QVERIFY(DateForm::toStored(QDate()).isNull());
+        // The bytes form writes what the text form writes, year 1 to 9999.
+        for (const QDate& x : {d, QDate(1, 1, 1), QDate(987, 12, 31), QDate(9999, 12, 31)})
+            QCOMPARE(QString::fromUtf8(DateForm::storedUtf8(x)), DateForm::toStored(x).toString());
+        QCOMPARE(DateForm::storedUtf8(QDate()), QByteArray());
         QCOMPARE(DateForm::displayFromStored(QVariant()), QString());
         Clock::setToday(QDate(2020, 2, 29));
         QCOMPARE(Clock::today(), QDate(2020, 2, 29));

@@ -1,12 +1,11 @@
 #include "herdwriter.h"
 
 #include "db/database.h"
+#include "db/dates.h"
 #include "db/dberror.h"
 
 #include <QSqlError>
 #include <sqlite3.h>
-
-#include <cstdio>
 
 HerdWriter::HerdWriter(const QString& databasePath)
 {
@@ -85,13 +84,11 @@ void EngineStatement::bindKeptText(int i, const QString& text)
 
 void EngineStatement::bindDate(int i, const QDate& date)
 {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999) {
+    const QByteArray stored = DateForm::storedUtf8(date);
+    if (stored.isEmpty())
         sqlite3_bind_null(m_stmt, i);
-        return;
-    }
-    char iso[11];
-    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    sqlite3_bind_text(m_stmt, i, iso, 10, SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_text(m_stmt, i, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
 }
 
 void EngineStatement::bindInt(int i, qint64 value)
