@@ -8,12 +8,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
   libxkbcommon-dev libbenchmark-dev sqlite3 libsqlite3-dev mdbtools-dev fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream poppler-utils python3 clang-format
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui libpq-dev libqt6sql6-psql postgresql
 )
 
 # LibreOffice (tests only): tst_csvimport exports a real spreadsheet with it in its set-up and
 # imports that, beside the exports committed in tests/fixtures/spreadsheet. The build does not
-# need it.
+# need it. The PostgreSQL server (tests only) runs a throwaway cluster for the server tests.
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <QRegularExpression>
+
 namespace Schema {
 
 QStringList animalHeaderColumns()
@@ -41,7 +43,7 @@ QStringList requiredViews()
             "QuerySire"};
 }
 
-QStringList createStatements()
+QStringList createStatements(Dialect::Engine engine)
 {
     QStringList s;
     // Dates are ISO text, money whole ten-thousandths, flags 0/1. Like every
@@ -144,9 +146,10 @@ QStringList createStatements()
         WHERE AnimalHeader.AnimalId = (SELECT AnimalLookup.AnimalID FROM AnimalLookup))";
     // The view's one row is writable: each column written goes to its
     // AnimalHeader row. One trigger per column, so an update touches only the
-    // columns (and indexes) it names.
+    // columns (and indexes) it names. A server writes through such a view of
+    // one table by itself.
     for (const QString& c : animalHeaderColumns()) {
-        if (c == QLatin1String("AnimalId"))
+        if (engine != Dialect::Engine::SQLite || c == QLatin1String("AnimalId"))
             continue;
         s << QStringLiteral(
                  "CREATE TRIGGER QueryAniimalHeader_%1 INSTEAD OF UPDATE OF %1 ON "
@@ -192,7 +195,9 @@ QStringList createStatements()
     s << "INSERT INTO Farm_Information DEFAULT VALUES";
     s += damAgeTableStatements();
     s += withdrawalStatements();
-    s += weighingStatements();
+    s += weighingStatements(engine);
+    for (QString& statement : s)
+        statement = Dialect::schemaStatement(statement, engine);
     return s;
 }
 
@@ -217,7 +222,7 @@ QStringList withdrawalStatements()
                            "CHECK (WithdrawalDays >= 0)")};
 }
 
-QStringList weighingStatements()
+QStringList weighingStatements(Dialect::Engine engine)
 {
     // Source says where a weighing came from (the scale file's name). The
     // latest weighing by date, the later-entered of a day, is the animal's
@@ -226,6 +231,19 @@ QStringList weighingStatements()
         "UPDATE AnimalHeader SET CurrentWeight = (SELECT Weight FROM Weighing WHERE AnimalId = "
         "%1.AnimalId ORDER BY WeighDate DESC, WeighingId DESC LIMIT 1) WHERE AnimalId = "
         "%1.AnimalId;");
+    if (engine == Dialect::Engine::PostgreSQL) {
+        const QString update = latest.arg(QStringLiteral("w"));
+        return {QStringLiteral("CREATE TABLE Weighing (WeighingId INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, AnimalId INTEGER NOT NULL, WeighDate TEXT NOT "
+                               "NULL, Weight REAL NOT NULL CHECK (Weight > 0), Source TEXT)"),
+                QStringLiteral("CREATE INDEX Weighing_Animal ON Weighing (AnimalId, WeighDate)"),
+                QStringLiteral("CREATE FUNCTION Weighing_Latest() RETURNS trigger LANGUAGE "
+                               "plpgsql AS $$ DECLARE w Weighing; BEGIN IF TG_OP = 'DELETE' "
+                               "THEN w := OLD; ELSE w := NEW; END IF; %1 RETURN NULL; END $$")
+                    .arg(update),
+                QStringLiteral("CREATE TRIGGER Weighing_Changed AFTER INSERT OR DELETE ON "
+                               "Weighing FOR EACH ROW EXECUTE FUNCTION Weighing_Latest()")};
+    }
     return {QStringLiteral("CREATE TABLE Weighing (WeighingId INTEGER PRIMARY KEY AUTOINCREMENT, "
                            "AnimalId INTEGER NOT NULL, WeighDate TEXT NOT NULL, "
                            "Weight REAL NOT NULL CHECK (Weight > 0), Source TEXT)"),
@@ -234,6 +252,31 @@ QStringList weighingStatements()
                 .arg(latest.arg(QStringLiteral("NEW"))),
             QStringLiteral("CREATE TRIGGER Weighing_Removed AFTER DELETE ON Weighing BEGIN %1 END")
                 .arg(latest.arg(QStringLiteral("OLD")))};
+}
+
+QStringList tableNames()
+{
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+)"));
+    QStringList names;
+    for (const QString& sql : createStatements()) {
+        const QRegularExpressionMatch m = table.match(sql);
+        if (m.hasMatch())
+            names << m.captured(1);
+    }
+    return names;
+}
+
+QList<QPair<QString, QString>> numberedKeys()
+{
+    static const QRegularExpression key(
+        QStringLiteral("^CREATE TABLE (\\w+) \\(\\s*(\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
+    QList<QPair<QString, QString>> keys;
+    for (const QString& sql : createStatements()) {
+        const QRegularExpressionMatch m = key.match(sql);
+        if (m.hasMatch())
+            keys << qMakePair(m.captured(1), m.captured(2));
+    }
+    return keys;
 }
 
 QStringList ranchlyOnlyColumns()

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "dialect.h"
+
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 // The statements that build an empty herd database.
 namespace Schema {
-QStringList createStatements();
+QStringList createStatements(Dialect::Engine engine = Dialect::Engine::SQLite);
 QStringList animalHeaderColumns();
 QStringList requiredTables();
 QStringList requiredViews();
@@ -20,7 +24,13 @@ QStringList withdrawalStatements();
 // The weighings of each animal (from a scale file or typed), with the
 // triggers that keep AnimalHeader.CurrentWeight at the latest one. Part of a
 // new file; added to an older one by the step to version 4.
-QStringList weighingStatements();
+QStringList weighingStatements(Dialect::Engine engine = Dialect::Engine::SQLite);
+
+// Every table of a herd of this version, as the schema names them.
+QStringList tableNames();
+// The tables whose key is numbered by the engine, each as {table, key column}:
+// a file keeps the highest number given (sqlite_sequence), a server a sequence.
+QList<QPair<QString, QString>> numberedKeys();
 
 // "Table.Column" of the columns that only this program keeps: no herd file of
 // the older Windows program has them, so an import leaves them empty unasked.

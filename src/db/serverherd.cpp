@@ -1,0 +1,200 @@
+#include "serverherd.h"
+#include "database.h"
+#include "dberror.h"
+#include "schema.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+namespace ServerHerd {
+
+namespace {
+
+const QString versionTable = QStringLiteral("RanchlySchema");
+
+struct Options {
+    QString host, port, dbname, user, password;
+    QStringList others; // key='value' for the driver's connect options
+    bool ok = false;
+    QString error;
+};
+
+// libpq reads the string as it would when connecting.
+Options parse(const QString& connection)
+{
+    Options o;
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connection.toUtf8().constData(), &message);
+    if (!options) {
+        o.error = message ? QString::fromUtf8(message).trimmed()
+                          : QStringLiteral("the connection string cannot be read");
+        PQfreemem(message);
+        return o;
+    }
+    for (PQconninfoOption* opt = options; opt->keyword; ++opt) {
+        if (!opt->val)
+            continue;
+        const QString key = QString::fromUtf8(opt->keyword);
+        const QString value = QString::fromUtf8(opt->val);
+        if (key == QLatin1String("host"))
+            o.host = value;
+        else if (key == QLatin1String("port"))
+            o.port = value;
+        else if (key == QLatin1String("dbname"))
+            o.dbname = value;
+        else if (key == QLatin1String("user"))
+            o.user = value;
+        else if (key == QLatin1String("password"))
+            o.password = value;
+        else {
+            QString quoted = value;
+            quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            quoted.replace(QLatin1Char('\''), QLatin1String("\\'"));
+            o.others << QStringLiteral("%1='%2'").arg(key, quoted);
+        }
+    }
+    PQconninfoFree(options);
+    o.ok = true;
+    return o;
+}
+
+// The names of the objects a herd's schema creates, by kind.
+QStringList schemaObjects(const QString& kind)
+{
+    static const QRegularExpression created(
+        QStringLiteral("^\\s*CREATE (TABLE|VIEW|FUNCTION) (\\w+)"));
+    QStringList names;
+    for (const QString& sql : Schema::createStatements(Dialect::Engine::PostgreSQL)) {
+        const QRegularExpressionMatch m = created.match(sql);
+        if (m.hasMatch() && m.captured(1) == kind)
+            names << m.captured(2);
+    }
+    return names;
+}
+
+bool run(QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = DbError::engineWords(q.lastError());
+    return false;
+}
+
+} // namespace
+
+bool isConnectionString(const QString& text)
+{
+    return text.startsWith(QLatin1String("postgresql://")) ||
+           text.startsWith(QLatin1String("postgres://")) || text.contains(QLatin1Char('='));
+}
+
+bool addConnection(const QString& connection, const QString& name, QString* error)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        if (error)
+            *error = QStringLiteral("Qt's PostgreSQL driver is not installed (Debian package "
+                                    "libqt6sql6-psql)");
+        return false;
+    }
+    const Options o = parse(connection);
+    if (!o.ok) {
+        if (error)
+            *error = o.error;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(o.host);
+    db.setDatabaseName(o.dbname);
+    db.setUserName(o.user);
+    db.setPassword(o.password);
+    bool portOk = false;
+    const int port = o.port.toInt(&portOk);
+    if (portOk)
+        db.setPort(port);
+    db.setConnectOptions(o.others.join(QLatin1Char(';')));
+    return true;
+}
+
+QString displayName(const QString& connection)
+{
+    const Options o = parse(connection);
+    if (!o.ok)
+        return connection.section(QLatin1Char('@'), -1);
+    QString where = o.host.isEmpty() ? QStringLiteral("this computer") : o.host;
+    if (!o.port.isEmpty())
+        where += QLatin1Char(':') + o.port;
+    QString text =
+        QStringLiteral("%1 on %2")
+            .arg(o.dbname.isEmpty() ? QStringLiteral("the user's database") : o.dbname, where);
+    if (!o.user.isEmpty())
+        text += QStringLiteral(" as %1").arg(o.user);
+    return text;
+}
+
+Content inspect(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!run(q,
+             QStringLiteral("SELECT lower(table_name) FROM information_schema.tables "
+                            "WHERE table_schema = current_schema()"),
+             error))
+        return Content::Other;
+    QStringList tables;
+    while (q.next())
+        tables << q.value(0).toString();
+    if (tables.isEmpty())
+        return Content::Empty;
+    if (!tables.contains(versionTable.toLower()))
+        return Content::Other;
+    if (!run(q, QStringLiteral("SELECT Version, ApplicationId FROM %1").arg(versionTable), error))
+        return Content::Other;
+    if (!q.next() || q.value(1).toLongLong() != Database::ApplicationId)
+        return Content::Other;
+    const int version = q.value(0).toInt();
+    if (version > Database::SchemaVersion)
+        return Content::NewerHerd;
+    return version < Database::SchemaVersion ? Content::OlderHerd : Content::Herd;
+}
+
+bool create(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    QStringList statements = Schema::createStatements(Dialect::Engine::PostgreSQL);
+    statements << Dialect::schemaStatement(
+                      QStringLiteral("CREATE TABLE %1 (Version INTEGER NOT NULL, "
+                                     "ApplicationId INTEGER NOT NULL)")
+                          .arg(versionTable),
+                      Dialect::Engine::PostgreSQL)
+               << QStringLiteral("INSERT INTO %1 VALUES (%2, %3)")
+                      .arg(versionTable)
+                      .arg(Database::SchemaVersion)
+                      .arg(Database::ApplicationId);
+    for (const QString& sql : statements)
+        if (!run(q, sql, error))
+            return false;
+    return true;
+}
+
+bool drop(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    QStringList statements;
+    for (const QString& v : schemaObjects(QStringLiteral("VIEW")))
+        statements << QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(v);
+    for (const QString& t : schemaObjects(QStringLiteral("TABLE")) + QStringList{versionTable})
+        statements << QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(t);
+    for (const QString& f : schemaObjects(QStringLiteral("FUNCTION")))
+        statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(f);
+    for (const QString& sql : statements)
+        if (!run(q, sql, error))
+            return false;
+    return true;
+}
+
+} // namespace ServerHerd

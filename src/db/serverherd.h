@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+class QSqlDatabase;
+
+// A herd kept on a PostgreSQL server, reached through Qt SQL's driver. The
+// server is named by a libpq connection string, a URI such as
+// postgresql://rancher@office/herd or key=value pairs such as
+// "host=/run/postgresql dbname=herd". Ranchly never stores a password: libpq
+// finds it in ~/.pgpass or a service file.
+namespace ServerHerd {
+
+// Whether an argument names a server (a URI or key=value pairs) rather than a folder.
+bool isConnectionString(const QString& text);
+
+// Adds the Qt SQL connection `name` for the server, not yet opened; false
+// with *error when the driver is missing or the string cannot be read.
+bool addConnection(const QString& connection, const QString& name, QString* error);
+
+// How messages name the server herd: database, host and user, never a password.
+QString displayName(const QString& connection);
+
+enum class Content {
+    Empty,     // no tables: a herd can be created there
+    Herd,      // a Ranchly herd of this version
+    OlderHerd, // a Ranchly herd of an older version
+    NewerHerd, // written by a newer Ranchly
+    Other      // another program's tables
+};
+// What the database holds; on a failed look *error holds the server's words
+// and Other is returned.
+Content inspect(QSqlDatabase db, QString* error);
+
+// Creates a complete, empty herd: the same tables, indexes, views and default
+// rows as a new herd file, and the version table that stands for the file's
+// header. In the caller's transaction.
+bool create(QSqlDatabase db, QString* error);
+
+// Removes every table, view and function of a herd (in the caller's
+// transaction), nothing else.
+bool drop(QSqlDatabase db, QString* error);
+
+} // namespace ServerHerd
