@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
@@ -15,12 +16,13 @@ Engine engineOf(const QSqlDatabase& db);
 
 // A statement of the schema as the engine takes it. On a server: whole
 // numbers are 64 bits (money is kept in ten-thousandths), REAL is double
-// precision, an AUTOINCREMENT key is an identity column, and a case-blind
-// column (COLLATE NOCASE) is compared through lower(), byte by byte as SQLite
-// orders it whatever the server's locale.
+// precision, an AUTOINCREMENT key is an identity column, and a table without
+// a key gets a numbered column "rowid", as SQLite gives every table.
 QString schemaStatement(const QString& sqliteStatement, Engine engine);
 
-// The expression compared without regard to case, as the engine orders it.
-QString caseBlind(const QString& expression, Engine engine);
+// The collations that SQL of the program names (COLLATE NAMEORDER, COLLATE
+// NOCASE), where the engine does not know them: created with the schema, so
+// one statement runs on both engines.
+QStringList collationStatements(Engine engine);
 
 } // namespace Dialect

@@ -67,7 +67,7 @@ Options parse(const QString& connection)
 QStringList schemaObjects(const QString& kind)
 {
     static const QRegularExpression created(
-        QStringLiteral("^\\s*CREATE (TABLE|VIEW|FUNCTION) (\\w+)"));
+        QStringLiteral("^\\s*CREATE (TABLE|VIEW|FUNCTION|COLLATION) (\\w+)"));
     QStringList names;
     for (const QString& sql : Schema::createStatements(Dialect::Engine::PostgreSQL)) {
         const QRegularExpressionMatch m = created.match(sql);
@@ -191,6 +191,8 @@ bool drop(QSqlDatabase db, QString* error)
         statements << QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(t);
     for (const QString& f : schemaObjects(QStringLiteral("FUNCTION")))
         statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(f);
+    for (const QString& c : schemaObjects(QStringLiteral("COLLATION")))
+        statements << QStringLiteral("DROP COLLATION IF EXISTS %1 CASCADE").arg(c);
     for (const QString& sql : statements)
         if (!run(q, sql, error))
             return false;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -156,6 +158,10 @@ bool columnsOf(QSqlDatabase from, QSqlDatabase to, const QString& table, QSqlRec
                QString* error)
 {
     *columns = recordOf(from, table);
+    // A server's own row numbers: the copy keeps the rows' order instead.
+    const int rowId = columns->indexOf(QStringLiteral("rowid"));
+    if (rowId >= 0)
+        columns->remove(rowId);
     if (columns->isEmpty()) {
         *error = QStringLiteral("the source has no table %1").arg(table);
         return false;
@@ -170,11 +176,16 @@ bool columnsOf(QSqlDatabase from, QSqlDatabase to, const QString& table, QSqlRec
     return true;
 }
 
+// A table's key column, or "" for a table that has none.
 QString keyOf(const QString& table)
 {
-    for (const auto& k : Schema::numberedKeys())
-        if (k.first.compare(table, Qt::CaseInsensitive) == 0)
-            return k.second;
+    static const QRegularExpression key(
+        QStringLiteral("^CREATE TABLE (\\w+) \\(\\s*(\\w+) INTEGER PRIMARY KEY"));
+    for (const QString& sql : Schema::createStatements()) {
+        const QRegularExpressionMatch m = key.match(sql);
+        if (m.hasMatch() && m.captured(1).compare(table, Qt::CaseInsensitive) == 0)
+            return m.captured(2);
+    }
     return {};
 }
 
@@ -187,8 +198,12 @@ bool readCounters(QSqlDatabase db, QHash<QString, qint64>* counters, QString* er
             *error = DbError::engineWords(q.lastError());
             return false;
         }
+        QSet<QString> numbered;
+        for (const auto& k : Schema::numberedKeys())
+            numbered.insert(k.first.toLower());
         while (q.next())
-            counters->insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
+            if (numbered.contains(q.value(0).toString().toLower()))
+                counters->insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
         return true;
     }
     for (const auto& k : Schema::numberedKeys()) {
@@ -359,9 +374,10 @@ Outcome copyRows(QSqlDatabase from, QSqlDatabase to, const DatabaseFiles::Progre
         const QString key = keyOf(t);
         QSqlQuery read(from);
         read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT %1 FROM %2%3")
+        // In key order, or as a keyless table's rows were written (its rowid on either engine).
+        if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
                            .arg(names.join(QStringLiteral(", ")), t,
-                                key.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + key)))
+                                key.isEmpty() ? QStringLiteral("rowid") : key)))
             return failed(Failure::Source,
                           QStringLiteral("%1: %2").arg(t, DbError::engineWords(read.lastError())));
         TableCopier copier(to, t, columns[n]);
@@ -407,7 +423,7 @@ Outcome copyRows(QSqlDatabase from, QSqlDatabase to, const DatabaseFiles::Progre
     if (!readCounters(to, &written, &error))
         return failed(Failure::Target, error);
     for (auto it = counters.constBegin(); it != counters.constEnd(); ++it)
-        if (!keyOf(it.key()).isEmpty() && written.value(it.key(), -1) < it.value())
+        if (written.value(it.key(), -1) < it.value())
             return failed(
                 Failure::Target,
                 QStringLiteral("the id counter of the table %1 was not copied").arg(it.key()));

@@ -44,7 +44,7 @@ bool add(const NewAnimal& a, qint64* animalId, QString* error)
 
     QSqlQuery q(Database::connection());
     const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    if (!q.prepare(QStringLiteral("INSERT INTO AnimalHeader (%1) VALUES (%2)")
+    if (!q.prepare(QStringLiteral("INSERT INTO AnimalHeader (%1) VALUES (%2) RETURNING AnimalId")
                        .arg(names.join(QStringLiteral(", ")), marks))) {
         if (error)
             *error = DbError::engineWords(q.lastError());
@@ -52,13 +52,13 @@ bool add(const NewAnimal& a, qint64* animalId, QString* error)
     }
     for (const QVariant& v : values)
         q.addBindValue(v);
-    if (!q.exec()) {
+    if (!q.exec() || !q.next()) {
         if (error)
             *error = DbError::engineWords(q.lastError());
         return false;
     }
     if (animalId)
-        *animalId = q.lastInsertId().toLongLong();
+        *animalId = q.value(0).toLongLong();
     return true;
 }
 

@@ -63,8 +63,9 @@ bool save(Record* record, const QStringList& values, QString* error)
     QSqlQuery q(Database::connection());
     if (record->rowId == 0) {
         const QString marks = QStringList(fields().size(), QStringLiteral("?")).join(", ");
-        if (!q.prepare(QStringLiteral("INSERT INTO Farm_Information (%1) VALUES (%2)")
-                           .arg(fields().join(QStringLiteral(", ")), marks)))
+        if (!q.prepare(
+                QStringLiteral("INSERT INTO Farm_Information (%1) VALUES (%2) RETURNING rowid")
+                    .arg(fields().join(QStringLiteral(", ")), marks)))
             return fail(error, DbError::engineWords(q.lastError()));
     } else {
         if (!q.prepare(QStringLiteral("UPDATE Farm_Information SET %1 = ? WHERE rowid = ?")
@@ -75,10 +76,10 @@ bool save(Record* record, const QStringList& values, QString* error)
         q.addBindValue(values.value(i));
     if (record->rowId != 0)
         q.addBindValue(record->rowId);
-    if (!q.exec())
+    if (!q.exec() || (record->rowId == 0 && !q.next()))
         return fail(error, DbError::engineWords(q.lastError()));
     if (record->rowId == 0)
-        record->rowId = q.lastInsertId().toLongLong();
+        record->rowId = q.value(0).toLongLong();
     else if (q.numRowsAffected() == 0)
         return fail(error, QStringLiteral("The row is no longer in the database."));
     record->values = values;

@@ -52,12 +52,12 @@ LookupList breeds()
 
 LookupList breedsInEntryOrder()
 {
-    return read(QStringLiteral("SELECT BreedId, BreedName, BreedDesc FROM Breed ORDER BY rowid"));
+    return read(QStringLiteral("SELECT BreedId, BreedName, BreedDesc FROM Breed ORDER BY BreedId"));
 }
 
 LookupList types()
 {
-    return read(QStringLiteral("SELECT TypeId, TypeDesc, NULL FROM Type ORDER BY rowid"));
+    return read(QStringLiteral("SELECT TypeId, TypeDesc, NULL FROM Type ORDER BY TypeId"));
 }
 
 bool add(const LookupTable& table, const QString& name, const QString& description, qint64* id,
@@ -66,19 +66,20 @@ bool add(const LookupTable& table, const QString& name, const QString& descripti
     QSqlQuery q(Database::connection());
     const bool withExtra = !table.extraField.isEmpty();
     if (!q.prepare(withExtra
-                       ? QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                             .arg(table.table, table.nameField, table.descField, table.extraField)
-                       : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                             .arg(table.table, table.nameField, table.descField)))
+                       ? QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?) RETURNING %5")
+                             .arg(table.table, table.nameField, table.descField, table.extraField,
+                                  table.idField)
+                       : QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?) RETURNING %4")
+                             .arg(table.table, table.nameField, table.descField, table.idField)))
         return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(name);
     q.addBindValue(description);
     if (withExtra)
         q.addBindValue(extra);
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         return fail(error, DbError::engineWords(q.lastError()));
     if (id)
-        *id = q.lastInsertId().toLongLong();
+        *id = q.value(0).toLongLong();
     return true;
 }
 
