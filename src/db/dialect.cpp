@@ -10,7 +10,7 @@ Engine engineOf(const QSqlDatabase& db)
     return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
 }
 
-QStringList collationStatements(Engine engine)
+QStringList engineStatements(Engine engine)
 {
     if (engine == Engine::SQLite)
         return {};
@@ -19,7 +19,12 @@ QStringList collationStatements(Engine engine)
     return {QStringLiteral("CREATE COLLATION NameOrder (provider = icu, locale = "
                            "'en-US-u-kn-true-ks-level2', deterministic = false)"),
             QStringLiteral("CREATE COLLATION NoCase (provider = icu, locale = "
-                           "'und-u-ks-level2', deterministic = false)")};
+                           "'und-u-ks-level2', deterministic = false)"),
+            // As SQLite's date(): a text that is no day gives Null, not an error.
+            QStringLiteral("CREATE FUNCTION AddDays(day TEXT, days BIGINT) RETURNS TEXT LANGUAGE "
+                           "plpgsql IMMUTABLE AS $$ BEGIN RETURN to_char(CAST(substr(day, 1, 10) "
+                           "AS DATE) + CAST(days AS INT), 'YYYY-MM-DD'); EXCEPTION WHEN "
+                           "others THEN RETURN NULL; END $$")};
 }
 
 QString schemaStatement(const QString& sqliteStatement, Engine engine)
@@ -43,6 +48,18 @@ QString schemaStatement(const QString& sqliteStatement, Engine engine)
         s.insert(s.lastIndexOf(QLatin1Char(')')),
                  QStringLiteral(", rowid BIGINT GENERATED ALWAYS AS IDENTITY"));
     return s;
+}
+
+QString addDays(const QString& day, const QString& days, Engine engine)
+{
+    return engine == Engine::SQLite
+               ? QStringLiteral("date(%1, '+' || %2 || ' days')").arg(day, days)
+               : QStringLiteral("AddDays(%1, %2)").arg(day, days);
+}
+
+QString orderedJoin(Engine engine)
+{
+    return engine == Engine::SQLite ? QStringLiteral("CROSS JOIN") : QStringLiteral("JOIN");
 }
 
 } // namespace Dialect

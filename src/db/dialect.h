@@ -20,9 +20,17 @@ Engine engineOf(const QSqlDatabase& db);
 // a key gets a numbered column "rowid", as SQLite gives every table.
 QString schemaStatement(const QString& sqliteStatement, Engine engine);
 
-// The collations that SQL of the program names (COLLATE NAMEORDER, COLLATE
-// NOCASE), where the engine does not know them: created with the schema, so
-// one statement runs on both engines.
-QStringList collationStatements(Engine engine);
+// What SQL of the program names that the engine does not know (the
+// collations NAMEORDER and NOCASE, the date arithmetic below): created with
+// the schema, so that one statement runs on both engines.
+QStringList engineStatements(Engine engine);
+
+// The ISO day `days` days after the ISO day `day` (both SQL expressions), as
+// ISO text; Null where `day` is not a day.
+QString addDays(const QString& day, const QString& days, Engine engine);
+
+// An inner join written so that SQLite keeps the tables in the order given
+// (its CROSS JOIN); on a server the planner orders them.
+QString orderedJoin(Engine engine);
 
 } // namespace Dialect

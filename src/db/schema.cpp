@@ -45,7 +45,7 @@ QStringList requiredViews()
 
 QStringList createStatements(Dialect::Engine engine)
 {
-    QStringList s = Dialect::collationStatements(engine);
+    QStringList s = Dialect::engineStatements(engine);
     // Dates are ISO text, money whole ten-thousandths, flags 0/1. Like every
     // field, a flag may be empty: herds brought in from the older program
     // hold such animals, and they must stay out of the active herd.

@@ -190,7 +190,7 @@ bool drop(QSqlDatabase db, QString* error)
     for (const QString& t : schemaObjects(QStringLiteral("TABLE")) + QStringList{versionTable})
         statements << QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(t);
     for (const QString& f : schemaObjects(QStringLiteral("FUNCTION")))
-        statements << QStringLiteral("DROP FUNCTION IF EXISTS %1() CASCADE").arg(f);
+        statements << QStringLiteral("DROP FUNCTION IF EXISTS %1 CASCADE").arg(f);
     for (const QString& c : schemaObjects(QStringLiteral("COLLATION")))
         statements << QStringLiteral("DROP COLLATION IF EXISTS %1 CASCADE").arg(c);
     for (const QString& sql : statements)

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "dialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,9 +15,12 @@ QSqlDatabase orProgram(QSqlDatabase db)
     return db.isValid() ? db : Database::connection();
 }
 
-QString quoted(const QString& identifier)
+// A name the schema wrote unquoted, quoted as the engine folded it: SQLite
+// keeps the case, a server folds to lower case.
+QString quoted(const QString& identifier, const QSqlDatabase& db)
 {
-    QString s = identifier;
+    QString s =
+        Dialect::engineOf(db) == Dialect::Engine::PostgreSQL ? identifier.toLower() : identifier;
     return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
 }
@@ -85,8 +89,10 @@ bool execSql(const QString& sql, const QVariantList& bindValues, QString* error,
 bool writeParameter(const QString& table, const QString& field, const QVariant& value,
                     QString* error, QSqlDatabase db)
 {
-    QSqlQuery q(orProgram(db));
-    if (!q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoted(table), quoted(field))))
+    db = orProgram(db);
+    QSqlQuery q(db);
+    if (!q.prepare(
+            QStringLiteral("UPDATE %1 SET %2 = ?").arg(quoted(table, db), quoted(field, db))))
         return fail(error, DbError::engineWords(q.lastError()));
     q.addBindValue(value);
     if (!q.exec())

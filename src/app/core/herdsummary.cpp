@@ -19,30 +19,34 @@ Counts& Counts::operator+=(const Counts& o)
     return *this;
 }
 
-QString countingSql()
+QString countingSql(Dialect::Engine engine)
 {
     // The engine first counts the active animals per location id and type id
     // straight from the active-herd index, then names them: far fewer rows to
-    // join than one per animal. CROSS JOIN is an inner join that keeps this order.
+    // join than one per animal. SQLite's CROSS JOIN is an inner join that keeps
+    // this order; a server's planner takes its own.
     // Type names compare with the column's binary collation: "cow" and
     // "Cow " count nowhere. Locations come in the lists' one order of text; the
     // second key keeps names that differ only in case apart and in a fixed order.
+    const QString join = Dialect::orderedJoin(engine);
     return QStringLiteral(
-        "SELECT Pasture.PastureName,"
-        " SUM((Type.TypeDesc = 'Cow') * c.n),"
-        " SUM((Type.TypeDesc = 'Bull') * c.n),"
-        " SUM((Type.TypeDesc = 'Heifer') * c.n),"
-        " SUM((Type.TypeDesc = 'Steer') * c.n),"
-        " SUM((Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')) * c.n),"
-        " SUM((Type.TypeDesc IN ('Leased Bull', 'AI Bull')) * c.n)"
-        " FROM (SELECT AnimalHeader.PastureId, AnimalHeader.TypeCode, COUNT(*) AS n"
-        "       FROM AnimalHeader"
-        "       WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
-        "       GROUP BY AnimalHeader.PastureId, AnimalHeader.TypeCode) AS c"
-        " CROSS JOIN Pasture ON Pasture.PastureId = c.PastureId"
-        " CROSS JOIN Type ON Type.TypeId = c.TypeCode"
-        " GROUP BY Pasture.PastureName"
-        " ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureName");
+               "SELECT Pasture.PastureName,"
+               " SUM(CASE WHEN Type.TypeDesc = 'Cow' THEN c.n ELSE 0 END),"
+               " SUM(CASE WHEN Type.TypeDesc = 'Bull' THEN c.n ELSE 0 END),"
+               " SUM(CASE WHEN Type.TypeDesc = 'Heifer' THEN c.n ELSE 0 END),"
+               " SUM(CASE WHEN Type.TypeDesc = 'Steer' THEN c.n ELSE 0 END),"
+               " SUM(CASE WHEN Type.TypeDesc IN ('Heifer Calf', 'Bull Calf', 'Steer Calf')"
+               " THEN c.n ELSE 0 END),"
+               " SUM(CASE WHEN Type.TypeDesc IN ('Leased Bull', 'AI Bull') THEN c.n ELSE 0 END)"
+               " FROM (SELECT AnimalHeader.PastureId, AnimalHeader.TypeCode, COUNT(*) AS n"
+               "       FROM AnimalHeader"
+               "       WHERE AnimalHeader.SoldCheckbox = 0 AND AnimalHeader.DiedCheckBox = 0"
+               "       GROUP BY AnimalHeader.PastureId, AnimalHeader.TypeCode) AS c"
+               " %1 Pasture ON Pasture.PastureId = c.PastureId"
+               " %1 Type ON Type.TypeId = c.TypeCode"
+               " GROUP BY Pasture.PastureName"
+               " ORDER BY Pasture.PastureName COLLATE NAMEORDER, Pasture.PastureName")
+        .arg(join);
 }
 
 Result count(QSqlDatabase db)
@@ -50,7 +54,7 @@ Result count(QSqlDatabase db)
     Result r;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.exec(countingSql())) {
+    if (!q.exec(countingSql(Dialect::engineOf(db)))) {
         r.error = DbError::engineWords(q.lastError());
         return r;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dialect.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -34,7 +36,7 @@ struct Result {
 // The counting statement: the engine groups the active animals by location
 // name, counting each type by its exact (case-sensitive) name. Locations of
 // one name form one row; rows come in name order, case-insensitively.
-QString countingSql();
+QString countingSql(Dialect::Engine engine = Dialect::Engine::SQLite);
 
 // Runs the count on the database.
 Result count(QSqlDatabase db);

@@ -1,13 +1,19 @@
 #include "withdrawal.h"
 
+#include "db/database.h"
 #include "db/dates.h"
+#include "db/dialect.h"
 
 namespace Withdrawal {
 
 namespace {
 
 // The clear date of the event row `e` of a type `t`, as ISO text.
-const QString ClearExpr = QStringLiteral("date(e.EventDate, '+' || t.WithdrawalDays || ' days')");
+QString clearExpr(const QSqlDatabase& db)
+{
+    return Dialect::addDays(QStringLiteral("e.EventDate"), QStringLiteral("t.WithdrawalDays"),
+                            Dialect::engineOf(db));
+}
 
 bool fail(QString* error, const QString& why)
 {
@@ -75,6 +81,7 @@ bool clearDate(qint64 animalId, const QDate& on, QDate* clear, QString* error, Q
 bool inWithdrawal(const QList<qint64>& animalIds, const QDate& on, QList<Animal>* out,
                   QString* error, QSqlDatabase db)
 {
+    db = db.isValid() ? db : Database::connection();
     out->clear();
     std::optional<int> longest;
     if (animalIds.isEmpty() || !longestDays(db, &longest, error))
@@ -98,8 +105,8 @@ bool inWithdrawal(const QList<qint64>& animalIds, const QDate& on, QList<Animal>
                            "JOIN AnimalHeader AS a ON a.AnimalId = e.EventSubject "
                            "WHERE e.EventSubject IN (%2) AND t.WithdrawalDays IS NOT NULL "
                            "AND e.EventDate > ? AND e.EventDate <= ? "
-                           "GROUP BY a.AnimalId HAVING ClearDate > ?")
-                .arg(ClearExpr, marks.join(QLatin1Char(',')));
+                           "GROUP BY a.AnimalId HAVING MAX(%1) > ?")
+                .arg(clearExpr(db), marks.join(QLatin1Char(',')));
         const bool read = readRows(
             sql, binds,
             [&found](const QVariantList& row) {
@@ -122,6 +129,7 @@ bool inWithdrawal(const QList<qint64>& animalIds, const QDate& on, QList<Animal>
 bool clearDatesAtLocation(qint64 pastureId, const QDate& on, QHash<qint64, QDate>* out,
                           QString* error, QSqlDatabase db)
 {
+    db = db.isValid() ? db : Database::connection();
     out->clear();
     std::optional<int> longest;
     if (!longestDays(db, &longest, error))
@@ -136,8 +144,8 @@ bool clearDatesAtLocation(qint64 pastureId, const QDate& on, QHash<qint64, QDate
                        "WHERE a.PastureId = ? AND a.SoldCheckbox = 0 AND a.DiedCheckBox = 0 "
                        "AND t.WithdrawalDays IS NOT NULL "
                        "AND e.EventDate > ? AND e.EventDate <= ? "
-                       "GROUP BY e.EventSubject HAVING ClearDate > ?")
-            .arg(ClearExpr),
+                       "GROUP BY e.EventSubject HAVING MAX(%1) > ?")
+            .arg(clearExpr(db)),
         {pastureId, oldestThatCounts(on, *longest), DateForm::toStored(on), DateForm::toStored(on)},
         [out](const QVariantList& row) {
             out->insert(row.value(0).toLongLong(), DateForm::fromStored(row.value(1)));

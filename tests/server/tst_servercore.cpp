@@ -1,0 +1,263 @@
+#include "app/core/herdsummary.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "events/core/eventedits.h"
+#include "events/core/eventrows.h"
+#include "events/core/herdwork.h"
+#include "events/core/weaning.h"
+#include "events/core/withdrawal.h"
+#include "lists/core/cattlemoves.h"
+#include "testserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The herd's core functions on a server herd and on the same herd in a file:
+// every read gives the same answer, and every batch leaves both herds the
+// same, table by table and value by value.
+class tst_servercore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestServerDatabase> m_server;
+
+    static QSqlDatabase file() { return QSqlDatabase::database(QStringLiteral("file")); }
+    static QSqlDatabase server() { return QSqlDatabase::database(QStringLiteral("server")); }
+
+    static QString text(const QVariant& v)
+    {
+        if (v.isNull())
+            return QStringLiteral("null");
+        if (v.metaType().id() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 17);
+        return v.toString();
+    }
+
+    // Every row of every table, keyed the same way on both engines.
+    static QStringList contents(QSqlDatabase db)
+    {
+        QStringList lines;
+        // The one-row parameter tables hold what a seat last read, not the herd.
+        const QStringList parameters{"PastureLookup", "BreedLookup",    "EventLookup",
+                                     "AnimalLookup",  "AnimalIDLookup", "DateRangeReports"};
+        for (const QString& t : Schema::tableNames()) {
+            if (parameters.contains(t))
+                continue;
+            const QSqlRecord r =
+                db.record(db.driverName() == QLatin1String("QPSQL") ? t.toLower() : t);
+            QStringList columns;
+            for (int i = 0; i < r.count(); ++i)
+                if (r.fieldName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0)
+                    columns << r.fieldName(i);
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                            .arg(columns.join(QStringLiteral(", ")), t))) {
+                lines << t + QStringLiteral(" failed: ") + q.lastError().text();
+                continue;
+            }
+            while (q.next()) {
+                QStringList cells{t};
+                for (int i = 0; i < columns.size(); ++i)
+                    cells << text(q.value(i));
+                lines << cells.join(QLatin1Char('|'));
+            }
+        }
+        return lines;
+    }
+
+    static void sameHerd()
+    {
+        const QStringList onFile = contents(file());
+        const QStringList onServer = contents(server());
+        for (int i = 0; i < qMin(onFile.size(), onServer.size()); ++i)
+            if (onFile[i] != onServer[i])
+                QFAIL(qPrintable(QStringLiteral("row %1 differs:\n  file   %2\n  server %3")
+                                     .arg(i + 1)
+                                     .arg(onFile[i], onServer[i])));
+        QCOMPARE(onServer.size(), onFile.size());
+    }
+
+    static QList<qint64> ids(const QList<QVariantList>& rows)
+    {
+        QList<qint64> out;
+        for (const QVariantList& r : rows)
+            out << r.value(5).toLongLong();
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QProcess sample;
+        sample.start(QStringLiteral(RANCHLY_SAMPLE_TOOL),
+                     {m_dir.path(), QStringLiteral("400"), QStringLiteral("4000")});
+        QVERIFY(sample.waitForFinished(120000));
+        QCOMPARE(sample.exitCode(), 0);
+        m_server = std::make_unique<TestServerDatabase>();
+        QVERIFY2(m_server->ok(), qPrintable(m_server->error()));
+        QProcess copy;
+        copy.start(QStringLiteral(RANCHLY_COPY_TOOL), {m_dir.path(), m_server->connection()});
+        QVERIFY(copy.waitForFinished(120000));
+        QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+        QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "file");
+        f.setDatabaseName(Database::pathFor(m_dir.path()));
+        QVERIFY(f.open());
+        QVERIFY(m_server->open(QStringLiteral("server")));
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    void cleanupTestCase()
+    {
+        for (const char* name : {"file", "server"}) {
+            if (QSqlDatabase::contains(name)) {
+                QSqlDatabase::database(name).close();
+                QSqlDatabase::removeDatabase(name);
+            }
+        }
+        m_server.reset();
+    }
+
+    void readsGiveTheSameAnswers()
+    {
+        const HerdSummary::Result a = HerdSummary::count(file());
+        const HerdSummary::Result b = HerdSummary::count(server());
+        QVERIFY2(b.ok, qPrintable(b.error));
+        QCOMPARE(HerdSummary::listRows(b), HerdSummary::listRows(a));
+
+        for (auto read : {&HerdWork::locations, &HerdWork::eventTypes}) {
+            const LookupList x = read(file());
+            const LookupList y = read(server());
+            QVERIFY2(y.ok, qPrintable(y.error));
+            QCOMPARE(y.rows.size(), x.rows.size());
+            for (int i = 0; i < x.rows.size(); ++i) {
+                QCOMPARE(y.rows[i].id, x.rows[i].id);
+                QCOMPARE(y.rows[i].name, x.rows[i].name);
+            }
+        }
+        const QDate on(2024, 6, 1);
+        for (const LookupRow& location : HerdWork::locations(file()).rows) {
+            QString e1, e2;
+            QCOMPARE(CattleMoves::activeInLocation(location.id, &e2, server()),
+                     CattleMoves::activeInLocation(location.id, &e1, file()));
+            QVERIFY2(e2.isEmpty(), qPrintable(e2));
+            QCOMPARE(HerdWork::cattleAtLocation(location.id, &e2, server()),
+                     HerdWork::cattleAtLocation(location.id, &e1, file()));
+            QVERIFY2(e2.isEmpty(), qPrintable(e2));
+            QHash<qint64, QDate> w1, w2;
+            QVERIFY(Withdrawal::clearDatesAtLocation(location.id, on, &w1, &e1, file()));
+            QVERIFY2(Withdrawal::clearDatesAtLocation(location.id, on, &w2, &e2, server()),
+                     qPrintable(e2));
+            QCOMPARE(w2, w1);
+            for (int type : {Weaning::HeiferCalf, Weaning::BullCalf, Weaning::SteerCalf}) {
+                QCOMPARE(Weaning::calvesAtLocation(location.id, type, &e2, server()),
+                         Weaning::calvesAtLocation(location.id, type, &e1, file()));
+                QVERIFY2(e2.isEmpty(), qPrintable(e2));
+            }
+        }
+        QList<EventEdits::EventType> t1, t2;
+        QString e1, e2;
+        QVERIFY(EventEdits::eventTypes(&t1, &e1, file()));
+        QVERIFY2(EventEdits::eventTypes(&t2, &e2, server()), qPrintable(e2));
+        QCOMPARE(t2.size(), t1.size());
+    }
+
+    // The same batches on both: relocate, sell, record work with its cost,
+    // wean, change and delete events. Both herds stay alike.
+    void batchesLeaveBothHerdsAlike()
+    {
+        const LookupList locations = HerdWork::locations(file());
+        QVERIFY(locations.rows.size() >= 2);
+        const qint64 from = locations.rows[0].id;
+        const qint64 to = locations.rows[1].id;
+        QString error;
+        const QList<qint64> herd = ids(HerdWork::cattleAtLocation(from, &error, file()));
+        QVERIFY(herd.size() >= 6);
+
+        const QList<qint64> moving = herd.mid(0, 3);
+        for (QSqlDatabase db : {file(), server()}) {
+            const CattleMoves::Outcome moved = CattleMoves::relocate(moving, to, db);
+            QVERIFY2(moved.ok, qPrintable(moved.error));
+            QCOMPARE(moved.stored, 3);
+        }
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+
+        CattleMoves::RemovalOrder sale;
+        sale.kind = CattleMoves::Removal::Sold;
+        sale.price = Money::fromUnits(12345678);
+        sale.date = QDate(2024, 10, 15);
+        for (QSqlDatabase db : {file(), server()}) {
+            const CattleMoves::Outcome sold = CattleMoves::remove({herd[3]}, sale, db);
+            QVERIFY2(sold.ok, qPrintable(sold.error));
+        }
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+
+        EventRows::NewEvents work;
+        work.animals = herd.mid(4);
+        work.eventType = HerdWork::eventTypes(file()).rows.value(0).id;
+        work.date = QDate(2024, 5, 2);
+        work.comment = QStringLiteral("Spring shots, “pour-on”");
+        work.cost = Money::fromUnits(25000);
+        for (QSqlDatabase db : {file(), server()}) {
+            const EventRows::Outcome added = EventRows::add(work, db);
+            QVERIFY2(added.ok, qPrintable(added.error));
+        }
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+
+        for (const LookupRow& location : locations.rows) {
+            const QList<QVariantList> calves =
+                Weaning::calvesAtLocation(location.id, Weaning::BullCalf, &error, file());
+            if (calves.isEmpty())
+                continue;
+            Weaning::Order order;
+            order.calves = ids(calves);
+            order.date = QDate(2024, 9, 30);
+            order.weight = 512.5;
+            for (QSqlDatabase db : {file(), server()}) {
+                const EventRows::Outcome weaned = Weaning::wean(order, db);
+                QVERIFY2(weaned.ok, qPrintable(weaned.error));
+            }
+            break;
+        }
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+
+        QSqlQuery q(file());
+        QVERIFY(q.exec("SELECT EventId FROM EventTable ORDER BY EventId DESC LIMIT 3"));
+        QList<qint64> events;
+        while (q.next())
+            events << q.value(0).toLongLong();
+        EventEdits::Changes changes;
+        changes.date = QDate(2024, 5, 3);
+        changes.cost = Money::fromUnits(30000);
+        changes.explanation = QStringLiteral("Booster");
+        for (QSqlDatabase db : {file(), server()}) {
+            const EventEdits::Outcome changed = EventEdits::change(events.mid(0, 2), changes, db);
+            QVERIFY2(changed.ok, qPrintable(changed.error));
+            const EventEdits::Outcome removed = EventEdits::remove(events.mid(2), db);
+            QVERIFY2(removed.ok, qPrintable(removed.error));
+        }
+        sameHerd();
+        if (QTest::currentTestFailed())
+            return;
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_servercore)
+#include "tst_servercore.moc"
