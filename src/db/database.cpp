@@ -3,6 +3,7 @@
 #include "collation.h"
 #include "dberror.h"
 #include "schema.h"
+#include "serverherd.h"
 #include "sidefiles.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@ namespace {
 [[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
 
 QString g_currentPath;
+QString g_serverName;      // the open server herd, as messages name it
 QMutex g_currentPathMutex; // workers read it when they open their readers
 bool g_walWanted = true;
 bool g_wal = false; // the open herd uses the log
@@ -566,6 +568,52 @@ Database::Result Database::openFile(const QString& path)
     return opened;
 }
 
+Database::Result Database::openServer(const QString& connection)
+{
+    close();
+    const QString name = ServerHerd::displayName(connection);
+    QString error;
+    auto refuse = [&](const QString& why) {
+        close();
+        return failure(why);
+    };
+    if (!ServerHerd::addConnection(connection, QLatin1String(ConnectionName), &error))
+        return refuse(QStringLiteral("The server herd %1 cannot be opened: %2.").arg(name, error));
+    QSqlDatabase db = Database::connection();
+    if (!db.open())
+        return refuse(QStringLiteral("The server herd %1 cannot be reached: %2.")
+                          .arg(name, DbError::engineWords(db.lastError())));
+    switch (ServerHerd::inspect(db, &error)) {
+    case ServerHerd::Content::Herd:
+        break;
+    case ServerHerd::Content::Empty:
+        if (!db.transaction() || !ServerHerd::create(db, &error) || !db.commit()) {
+            db.rollback();
+            return refuse(
+                QStringLiteral("A new herd cannot be created on %1: %2.")
+                    .arg(name, error.isEmpty() ? DbError::engineWords(db.lastError()) : error));
+        }
+        break;
+    case ServerHerd::Content::NewerHerd:
+        return refuse(QStringLiteral("The herd on %1 was written by a newer Ranchly; nothing "
+                                     "was written to it.")
+                          .arg(name));
+    case ServerHerd::Content::OlderHerd:
+    case ServerHerd::Content::Other:
+        return refuse(
+            QStringLiteral("The database %1 holds no Ranchly herd%2; nothing was "
+                           "written to it.")
+                .arg(name, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
+    }
+    g_serverName = name;
+    return succeeded();
+}
+
+QString Database::serverName()
+{
+    return isOpen() ? g_serverName : QString();
+}
+
 QSqlDatabase Database::connection()
 {
     return QSqlDatabase::database(QLatin1String(ConnectionName), false);
@@ -640,6 +688,7 @@ void Database::close()
     }
     g_lock.reset();
     g_wal = false;
+    g_serverName.clear();
     const QMutexLocker lock(&g_currentPathMutex);
     g_currentPath.clear();
 }

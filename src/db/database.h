@@ -41,6 +41,14 @@ public:
     static Result open(const QString& dataFolder);
     static Result openFile(const QString& filePath);
 
+    // Opens the program-wide connection on a herd on a PostgreSQL server (a
+    // libpq connection string). An empty database gets a new herd, in one
+    // transaction; a database of another program, or of a newer Ranchly, is
+    // refused and never written to. No lock file: several seats share a server herd.
+    static Result openServer(const QString& connection);
+    // How the open server herd is named ("" when a file or nothing is open).
+    static QString serverName();
+
     // Checks a file without writing to it: a Ranchly database of this or an
     // older schema version? Used before opening and before a restore.
     static Result inspect(const QString& filePath);

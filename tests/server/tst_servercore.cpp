@@ -7,6 +7,9 @@
 #include "events/core/weaning.h"
 #include "events/core/withdrawal.h"
 #include "lists/core/cattlemoves.h"
+#include "register/core/animalregister.h"
+#include "setup/core/farminfo.h"
+#include "setup/core/lookups.h"
 #include "testserver.h"
 
 #include <QDir>
@@ -256,6 +259,51 @@ private slots:
         sameHerd();
         if (QTest::currentTestFailed())
             return;
+    }
+
+    // The writes that go through the program's connection, with the herd
+    // opened on the server and then as the file: the same new ids and rows.
+    void registerAndListsOnTheProgramConnection()
+    {
+        auto writeBoth = [&](auto&& write) {
+            QVERIFY2(Database::openServer(m_server->connection()).ok, "server herd not opened");
+            QVERIFY(!Database::serverName().isEmpty());
+            write();
+            Database::close();
+            const Database::Result opened = Database::openFile(Database::pathFor(m_dir.path()));
+            QVERIFY2(opened.ok, qPrintable(opened.message));
+            QVERIFY(Database::serverName().isEmpty());
+            write();
+            Database::close();
+        };
+        QList<qint64> newIds;
+        writeBoth([&] {
+            AnimalRegister::NewAnimal a;
+            a.tag = QStringLiteral("Y-101");
+            a.breed = 1;
+            a.typeCode = 5;
+            a.pastureId = 1;
+            a.dob = QDate(2024, 3, 9);
+            a.birthWeight = 71.5;
+            a.purchasePrice = Money::fromUnits(9876543);
+            a.color = QStringLiteral("Black baldy");
+            qint64 id = 0;
+            QString error;
+            QVERIFY2(AnimalRegister::add(a, &id, &error), qPrintable(error));
+            newIds << id;
+            QVERIFY2(Lookups::add(LookupTables::breed(), QStringLiteral("Wagyu"),
+                                  QStringLiteral("Japanese black"), &id, &error),
+                     qPrintable(error));
+            newIds << id;
+            FarmInfo::Record farm;
+            QVERIFY2(FarmInfo::load(&farm, &error), qPrintable(error));
+            QStringList values = farm.values;
+            values[2] = QStringLiteral("Hat Creek Ranch");
+            QVERIFY2(FarmInfo::save(&farm, values, &error), qPrintable(error));
+        });
+        QCOMPARE(newIds.size(), 4);
+        QCOMPARE(newIds.mid(2), newIds.mid(0, 2));
+        sameHerd();
     }
 };
 
