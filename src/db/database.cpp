@@ -1,9 +1,11 @@
 #include "database.h"
+#include "appcontext.h"
 #include "backgroundtask.h"
 #include "collation.h"
 #include "dberror.h"
 #include "schema.h"
 #include "serverherd.h"
+#include "servernotices.h"
 #include "sidefiles.h"
 
 #include <QDir>
@@ -29,7 +31,9 @@ namespace {
 [[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
 
 QString g_currentPath;
-QString g_serverName;      // the open server herd, as messages name it
+QString g_serverName; // the open server herd, as messages name it
+// On a server herd: the other seats' changes reach this seat's notifier.
+std::unique_ptr<ServerNotices> g_notices;
 QMutex g_currentPathMutex; // workers read it when they open their readers
 bool g_walWanted = true;
 bool g_wal = false; // the open herd uses the log
@@ -606,6 +610,7 @@ Database::Result Database::openServer(const QString& connection)
                 .arg(name, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
     }
     g_serverName = name;
+    g_notices = std::make_unique<ServerNotices>(db, &AppContext::instance().notifier());
     return succeeded();
 }
 
@@ -670,6 +675,7 @@ void Database::close()
 {
     // Nothing may read the herd while it is let go (and perhaps replaced).
     BackgroundTask::stopAll();
+    g_notices.reset();
     if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);

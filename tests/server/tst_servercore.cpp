@@ -1,6 +1,8 @@
 #include "app/core/herdsummary.h"
+#include "db/appcontext.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/servernotices.h"
 #include "events/core/eventedits.h"
 #include "events/core/eventrows.h"
 #include "events/core/herdwork.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -304,6 +307,37 @@ private slots:
         QCOMPARE(newIds.size(), 4);
         QCOMPARE(newIds.mid(2), newIds.mid(0, 2));
         sameHerd();
+    }
+
+    // A change one seat's notifier tells reaches the other seats' notifiers
+    // within a second, and is not told back.
+    void changesReachTheOtherSeats()
+    {
+        QVERIFY2(Database::openServer(m_server->connection()).ok, "server herd not opened");
+        HerdNotifier& here = AppContext::instance().notifier();
+        QVERIFY(m_server->open(QStringLiteral("seat2")));
+        {
+            HerdNotifier there;
+            ServerNotices notices(QSqlDatabase::database(QStringLiteral("seat2")), &there);
+            QVERIFY(notices.isListening());
+            QSignalSpy herdHere(&here, &HerdNotifier::herdChanged);
+            QSignalSpy herdThere(&there, &HerdNotifier::herdChanged);
+            QSignalSpy farmHere(&here, &HerdNotifier::farmChanged);
+
+            emit there.herdChanged(); // an animal added on the second seat
+            QVERIFY(herdHere.wait(1000));
+            QSignalSpy farmThere(&there, &HerdNotifier::farmChanged);
+            emit here.farmChanged(); // the farm's details saved on this seat
+            QTRY_COMPARE_WITH_TIMEOUT(farmThere.count(), 1, 1000);
+            QTest::qWait(300); // nothing comes back
+            QCOMPARE(herdHere.count(), 1);
+            QCOMPARE(herdThere.count(), 1);
+            QCOMPARE(farmHere.count(), 1);
+            QCOMPARE(farmThere.count(), 1);
+        }
+        QSqlDatabase::database(QStringLiteral("seat2")).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("seat2"));
+        Database::close();
     }
 };
 
