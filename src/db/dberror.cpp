@@ -15,8 +15,25 @@ QString errstr(int code)
 
 } // namespace
 
+namespace {
+thread_local bool t_lastRetryable = false;
+}
+
+bool isRetryable(const QSqlError& error)
+{
+    // SQLSTATE serialization_failure and deadlock_detected.
+    const QString code = error.nativeErrorCode();
+    return code == QLatin1String("40001") || code == QLatin1String("40P01");
+}
+
+bool lastWasRetryable()
+{
+    return t_lastRetryable;
+}
+
 QString engineWords(const QSqlError& error)
 {
+    t_lastRetryable = isRetryable(error);
     const QString words = error.databaseText().trimmed();
     return words.isEmpty() ? error.text().trimmed() : words;
 }

@@ -21,6 +21,13 @@ QString engineWords(const QSqlQuery& query);
 // The same for a handle used through the engine's own interface.
 QString engineWords(sqlite3* handle);
 
+// A failure that the same batch, run again, may well not meet: on a server,
+// a serialization failure or a deadlock between two seats' transactions.
+bool isRetryable(const QSqlError& error);
+// Whether the last failure whose words were taken on this thread (through
+// engineWords) was such a one: a batch's steps hand on only the words.
+bool lastWasRetryable();
+
 // The whole-file problem behind a failure, from its result code.
 FileProblem fileProblem(const QSqlError& error);
 FileProblem fileProblemOfCode(int resultCode);

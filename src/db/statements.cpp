@@ -4,9 +4,11 @@
 #include "dberror.h"
 #include "dialect.h"
 
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace {
 
@@ -100,4 +102,10 @@ bool writeParameter(const QString& table, const QString& field, const QVariant& 
     if (q.numRowsAffected() == 0)
         return fail(error, QStringLiteral("The parameter table %1 has no row.").arg(table));
     return true;
+}
+
+void waitBeforeRetry(int attempt)
+{
+    // Spread out, so that two seats that met do not meet again at once.
+    QThread::msleep(quint64(attempt) * 20 + quint64(QRandomGenerator::global()->bounded(20)));
 }

@@ -40,26 +40,39 @@ bool execSql(const QString& sql, const QVariantList& bindValues = {}, QString* e
 bool writeParameter(const QString& table, const QString& field, const QVariant& value,
                     QString* error = nullptr, QSqlDatabase db = QSqlDatabase());
 
+// Waits a little before a batch is tried again, longer each time.
+void waitBeforeRetry(int attempt);
+
 // The one way to run a batch: fn inside one transaction, all of it stored or
 // none of it. fn returns false (and sets *error) to roll back; a transaction
 // that cannot begin or be stored gives the engine's words in *error, so a
-// lock or a full disk is told as such (DbError::fileProblemOf).
+// lock or a full disk is told as such (DbError::fileProblemOf). On a server, a
+// batch that met another seat's (a deadlock or serialization failure) is run
+// again, whole, a few times before the failure is told; fn must start afresh
+// each time.
 template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error = nullptr)
 {
-    if (!db.transaction()) {
-        if (error)
-            *error = DbError::engineWords(db.lastError());
-        return false;
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        if (!db.transaction()) {
+            if (error)
+                *error = DbError::engineWords(db.lastError());
+            return false;
+        }
+        bool retryable = false;
+        if (!fn()) {
+            retryable = DbError::lastWasRetryable();
+            db.rollback();
+        } else if (!db.commit()) {
+            if (error)
+                *error = DbError::engineWords(db.lastError());
+            retryable = DbError::lastWasRetryable();
+            db.rollback();
+        } else {
+            return true;
+        }
+        if (!retryable || attempt == Attempts)
+            return false;
+        waitBeforeRetry(attempt);
     }
-    if (!fn()) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
-        if (error)
-            *error = DbError::engineWords(db.lastError());
-        db.rollback();
-        return false;
-    }
-    return true;
 }

@@ -43,7 +43,8 @@ start)
   # No TCP port: the socket in the folder is the only way in.
   as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
-        -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+        -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 \
+        -c deadlock_timeout=100ms" \
     start >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
   echo "pgcluster: server running, socket in $dir"

@@ -25,6 +25,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 // The herd's core functions on a server herd and on the same herd in a file:
 // every read gives the same answer, and every batch leaves both herds the
 // same, table by table and value by value.
@@ -307,6 +310,67 @@ private slots:
         QCOMPARE(newIds.size(), 4);
         QCOMPARE(newIds.mid(2), newIds.mid(0, 2));
         sameHerd();
+    }
+
+    // Two seats change the same events at once, in opposite orders, so their
+    // transactions meet (a deadlock when they lock in crossing order): both
+    // batches are stored whole, one after the other, and nothing is lost.
+    void overlappingBatchesFromTwoSeats()
+    {
+        QList<qint64> events;
+        {
+            QSqlQuery q(server());
+            QVERIFY(q.exec("SELECT EventId FROM EventTable ORDER BY EventId"));
+            while (q.next())
+                events << q.value(0).toLongLong();
+        }
+        QVERIFY(events.size() > 2000);
+        QList<qint64> reversed(events.rbegin(), events.rend());
+        struct Seat {
+            QString name;
+            QList<qint64> ids;
+            EventEdits::Outcome outcome;
+            QString openError;
+        };
+        Seat seats[2] = {{QStringLiteral("Seat one"), events, {}, {}},
+                         {QStringLiteral("Seat two"), reversed, {}, {}}};
+        std::atomic<int> ready{0};
+        auto run = [&](Seat* seat) {
+            const QString connection = QStringLiteral("seat-") + seat->name;
+            {
+                if (!m_server->open(connection)) {
+                    seat->openError = QStringLiteral("cannot open");
+                } else {
+                    ++ready;
+                    while (ready.load() < 2)
+                        std::this_thread::yield();
+                    EventEdits::Changes changes;
+                    changes.explanation = seat->name;
+                    seat->outcome =
+                        EventEdits::change(seat->ids, changes, QSqlDatabase::database(connection));
+                    QSqlDatabase::database(connection).close();
+                }
+            }
+            QSqlDatabase::removeDatabase(connection);
+        };
+        for (int round = 0; round < 3; ++round) {
+            ready = 0;
+            std::thread one(run, &seats[0]);
+            std::thread two(run, &seats[1]);
+            one.join();
+            two.join();
+            for (const Seat& seat : seats) {
+                QVERIFY2(seat.openError.isEmpty(), qPrintable(seat.openError));
+                QVERIFY2(seat.outcome.ok, qPrintable(seat.name + ": " + seat.outcome.error));
+                QCOMPARE(seat.outcome.done, int(events.size()));
+            }
+            QSqlQuery q(server());
+            QVERIFY(q.exec("SELECT DISTINCT DescriptionEvent FROM EventTable"));
+            QStringList kept;
+            while (q.next())
+                kept << q.value(0).toString();
+            QCOMPARE(kept.size(), 1); // the later batch, whole
+        }
     }
 
     // A change one seat's notifier tells reaches the other seats' notifiers

@@ -22,7 +22,12 @@ template <typename Fn> Outcome inOneTransaction(QSqlDatabase db, Fn fn)
 {
     Outcome out;
     if (!inTransaction(
-            db, [&] { return fn(out); }, &out.error)) {
+            db,
+            [&] {
+                out = Outcome(); // a pass run again starts afresh
+                return fn(out);
+            },
+            &out.error)) {
         out.ok = false;
         out.done = 0;
         out.missing.clear();
