@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,8 +33,9 @@ namespace {
 
 QString g_currentPath;
 QString g_serverName; // the open server herd, as messages name it
-// On a server herd: the other seats' changes reach this seat's notifier.
-std::unique_ptr<ServerNotices> g_notices;
+// On a server herd: the other seats' changes reach this seat's notifier. A
+// child of that notifier, so it never outlives it, even at the program's end.
+QPointer<ServerNotices> g_notices;
 QMutex g_currentPathMutex; // workers read it when they open their readers
 bool g_walWanted = true;
 bool g_wal = false; // the open herd uses the log
@@ -610,7 +612,8 @@ Database::Result Database::openServer(const QString& connection)
                 .arg(name, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
     }
     g_serverName = name;
-    g_notices = std::make_unique<ServerNotices>(db, &AppContext::instance().notifier());
+    HerdNotifier& notifier = AppContext::instance().notifier();
+    g_notices = new ServerNotices(db, &notifier, &notifier);
     return succeeded();
 }
 
@@ -675,7 +678,7 @@ void Database::close()
 {
     // Nothing may read the herd while it is let go (and perhaps replaced).
     BackgroundTask::stopAll();
-    g_notices.reset();
+    delete g_notices.data();
     if (QSqlDatabase::contains(QLatin1String(ConnectionName))) {
         {
             QSqlDatabase db = QSqlDatabase::database(QLatin1String(ConnectionName), false);

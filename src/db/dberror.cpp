@@ -31,6 +31,11 @@ bool lastWasRetryable()
     return t_lastRetryable;
 }
 
+void forgetLastFailure()
+{
+    t_lastRetryable = false;
+}
+
 QString engineWords(const QSqlError& error)
 {
     t_lastRetryable = isRetryable(error);

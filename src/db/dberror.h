@@ -27,6 +27,8 @@ bool isRetryable(const QSqlError& error);
 // Whether the last failure whose words were taken on this thread (through
 // engineWords) was such a one: a batch's steps hand on only the words.
 bool lastWasRetryable();
+// Forgets it, before a batch begins.
+void forgetLastFailure();
 
 // The whole-file problem behind a failure, from its result code.
 FileProblem fileProblem(const QSqlError& error);

@@ -60,6 +60,7 @@ template <typename Fn> bool inTransaction(QSqlDatabase db, Fn fn, QString* error
             return false;
         }
         bool retryable = false;
+        DbError::forgetLastFailure();
         if (!fn()) {
             retryable = DbError::lastWasRetryable();
             db.rollback();
