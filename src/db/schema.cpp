@@ -266,17 +266,44 @@ QStringList tableNames()
     return names;
 }
 
-QList<QPair<QString, QString>> numberedKeys()
+namespace {
+
+struct Key {
+    QString table, column;
+    bool numbered = false; // AUTOINCREMENT
+};
+
+// The tables' keys, as the statements that create them declare them.
+QList<Key> keys()
 {
     static const QRegularExpression key(
-        QStringLiteral("^CREATE TABLE (\\w+) \\(\\s*(\\w+) INTEGER PRIMARY KEY AUTOINCREMENT"));
-    QList<QPair<QString, QString>> keys;
+        QStringLiteral("^CREATE TABLE (\\w+) \\(\\s*(\\w+) INTEGER PRIMARY KEY( AUTOINCREMENT)?"));
+    QList<Key> found;
     for (const QString& sql : createStatements()) {
         const QRegularExpressionMatch m = key.match(sql);
         if (m.hasMatch())
-            keys << qMakePair(m.captured(1), m.captured(2));
+            found.append({m.captured(1), m.captured(2), m.hasCaptured(3)});
     }
-    return keys;
+    return found;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> numberedKeys()
+{
+    QList<QPair<QString, QString>> numbered;
+    for (const Key& k : keys())
+        if (k.numbered)
+            numbered << qMakePair(k.table, k.column);
+    return numbered;
+}
+
+QString keyColumn(const QString& table)
+{
+    for (const Key& k : keys())
+        if (k.table.compare(table, Qt::CaseInsensitive) == 0)
+            return k.column;
+    return {};
 }
 
 QStringList ranchlyOnlyColumns()

@@ -31,6 +31,8 @@ QStringList tableNames();
 // The tables whose key is numbered by the engine, each as {table, key column}:
 // a file keeps the highest number given (sqlite_sequence), a server a sequence.
 QList<QPair<QString, QString>> numberedKeys();
+// A table's key column (numbered or not); "" for a table without one.
+QString keyColumn(const QString& table);
 
 // "Table.Column" of the columns that only this program keeps: no herd file of
 // the older Windows program has them, so an import leaves them empty unasked.

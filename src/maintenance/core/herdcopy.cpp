@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -174,19 +173,6 @@ bool columnsOf(QSqlDatabase from, QSqlDatabase to, const QString& table, QSqlRec
             return false;
         }
     return true;
-}
-
-// A table's key column, or "" for a table that has none.
-QString keyOf(const QString& table)
-{
-    static const QRegularExpression key(
-        QStringLiteral("^CREATE TABLE (\\w+) \\(\\s*(\\w+) INTEGER PRIMARY KEY"));
-    for (const QString& sql : Schema::createStatements()) {
-        const QRegularExpressionMatch m = key.match(sql);
-        if (m.hasMatch() && m.captured(1).compare(table, Qt::CaseInsensitive) == 0)
-            return m.captured(2);
-    }
-    return {};
 }
 
 // The highest id each numbered key has given, by table; absent when none.
@@ -371,7 +357,7 @@ Outcome copyRows(QSqlDatabase from, QSqlDatabase to, const DatabaseFiles::Progre
         QStringList names;
         for (int i = 0; i < columns[n].count(); ++i)
             names << columns[n].fieldName(i);
-        const QString key = keyOf(t);
+        const QString key = Schema::keyColumn(t);
         QSqlQuery read(from);
         read.setForwardOnly(true);
         // In key order, or as a keyless table's rows were written (its rowid on either engine).
