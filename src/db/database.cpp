@@ -4,6 +4,7 @@
 #include "collation.h"
 #include "dberror.h"
 #include "schema.h"
+#include "seat.h"
 #include "serverherd.h"
 #include "servernotices.h"
 #include "sidefiles.h"
@@ -30,6 +31,8 @@ namespace {
 // Every connection of the program knows the lists' one order of text, from
 // the first herd opened on.
 [[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
+// And the seat's name, which the triggers of a herd file record on the rows changed.
+[[maybe_unused]] const bool g_seat = Seat::registerForEveryConnection();
 
 QString g_currentPath;
 QString g_serverName; // the open server herd, as messages name it
@@ -203,31 +206,6 @@ Database::Result takeLock(const QString& path)
                    Database::Problem::OpenElsewhere);
 }
 
-// Each step takes a file from version n-1 to n inside the caller's transaction.
-bool migrateToVersion2(QSqlQuery& q)
-{
-    for (const QString& sql : Schema::damAgeTableStatements())
-        if (!q.exec(sql))
-            return false;
-    return true;
-}
-
-bool migrateToVersion3(QSqlQuery& q)
-{
-    for (const QString& sql : Schema::withdrawalStatements())
-        if (!q.exec(sql))
-            return false;
-    return true;
-}
-
-bool migrateToVersion4(QSqlQuery& q)
-{
-    for (const QString& sql : Schema::weighingStatements())
-        if (!q.exec(sql))
-            return false;
-    return true;
-}
-
 // Brings an older file up to this program's version, all steps or none.
 Database::Result migrate(QSqlDatabase& db, const QString& path)
 {
@@ -241,12 +219,11 @@ Database::Result migrate(QSqlDatabase& db, const QString& path)
     if (version >= Database::SchemaVersion)
         return succeeded();
     bool ok = db.transaction();
-    if (ok && version < 2)
-        ok = migrateToVersion2(q);
-    if (ok && version < 3)
-        ok = migrateToVersion3(q);
-    if (ok && version < 4)
-        ok = migrateToVersion4(q);
+    for (int step = version + 1; ok && step <= Database::SchemaVersion; ++step) {
+        const QStringList statements = Schema::upgradeStatements(step, Dialect::Engine::SQLite);
+        for (int i = 0; ok && i < statements.size(); ++i)
+            ok = q.exec(statements[i]);
+    }
     if (ok)
         ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(Database::SchemaVersion));
     if (ok && db.commit())
@@ -589,6 +566,9 @@ Database::Result Database::openServer(const QString& connection)
     if (!db.open())
         return refuse(QStringLiteral("The server herd %1 cannot be reached: %2.")
                           .arg(name, DbError::engineWords(db.lastError())));
+    // Before anything is written: the rows this seat changes name it.
+    if (!Seat::applyTo(db, Seat::name(), &error))
+        return refuse(QStringLiteral("The server herd %1 cannot be opened: %2.").arg(name, error));
     switch (ServerHerd::inspect(db, &error)) {
     case ServerHerd::Content::Herd:
         break;
@@ -605,6 +585,16 @@ Database::Result Database::openServer(const QString& connection)
                                      "was written to it.")
                           .arg(name));
     case ServerHerd::Content::OlderHerd:
+        // All steps or none; another seat bringing it up meanwhile is waited for.
+        error.clear();
+        if (!db.transaction() || !ServerHerd::upgrade(db, &error) || !db.commit()) {
+            const QString why = error.isEmpty() ? DbError::engineWords(db.lastError()) : error;
+            db.rollback();
+            return refuse(QStringLiteral("The herd on %1 cannot be brought up to this version of "
+                                         "Ranchly: %2.\n\nNothing in it was changed.")
+                              .arg(name, why));
+        }
+        break;
     case ServerHerd::Content::Other:
         return refuse(
             QStringLiteral("The database %1 holds no Ranchly herd%2; nothing was "

@@ -1,5 +1,6 @@
 #include "dberror.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -39,7 +40,16 @@ void forgetLastFailure()
 QString engineWords(const QSqlError& error)
 {
     t_lastRetryable = isRetryable(error);
-    const QString words = error.databaseText().trimmed();
+    QString words = error.databaseText().trimmed();
+    // A server's text comes as "ERROR:  <words>\n<detail>(<SQLSTATE>)": the
+    // words and their detail only, on one line.
+    const QString code = error.nativeErrorCode();
+    if (!code.isEmpty() && words.endsWith(QLatin1Char('(') + code + QLatin1Char(')'))) {
+        static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+        words.chop(code.size() + 2);
+        words.remove(severity);
+        words = words.simplified();
+    }
     return words.isEmpty() ? error.text().trimmed() : words;
 }
 

@@ -1,4 +1,5 @@
 #include "schema.h"
+#include "seat.h"
 
 #include <QRegularExpression>
 
@@ -77,7 +78,10 @@ QStringList createStatements(Dialect::Engine engine)
         SoldDate TEXT,
         SellPrice INTEGER,
         DateDied TEXT,
-        Registered INTEGER))";
+        Registered INTEGER,
+        RowVersion INTEGER NOT NULL DEFAULT 0,
+        ChangedOn TEXT,
+        ChangedAt TEXT))";
     s << "CREATE TABLE Type (TypeId INTEGER PRIMARY KEY, TypeDesc TEXT)";
     s << "CREATE TABLE Breed (BreedId INTEGER PRIMARY KEY AUTOINCREMENT, BreedName TEXT, BreedDesc "
          "TEXT)";
@@ -196,6 +200,7 @@ QStringList createStatements(Dialect::Engine engine)
     s += damAgeTableStatements();
     s += withdrawalStatements();
     s += weighingStatements(engine);
+    s += rowVersionStatements(engine);
     for (QString& statement : s)
         statement = Dialect::schemaStatement(statement, engine);
     return s;
@@ -254,6 +259,71 @@ QStringList weighingStatements(Dialect::Engine engine)
                 .arg(latest.arg(QStringLiteral("OLD")))};
 }
 
+QStringList rowVersionColumns()
+{
+    return {QStringLiteral("RowVersion"), QStringLiteral("ChangedOn"), QStringLiteral("ChangedAt")};
+}
+
+QStringList rowVersionStatements(Dialect::Engine engine)
+{
+    // Every change of an animal's row raises its version by one and says
+    // which seat made it, and when (ISO, the seat's local time, to the
+    // second), whatever statement changed it: a save of the detail window
+    // then sees that another seat's change came in between. An update that
+    // sets the version itself is left as it is.
+    if (engine == Dialect::Engine::PostgreSQL)
+        return {QStringLiteral(
+                    "CREATE FUNCTION AnimalHeader_Version() RETURNS trigger LANGUAGE plpgsql AS "
+                    "$$ BEGIN IF NEW.RowVersion = OLD.RowVersion THEN NEW.RowVersion := "
+                    "OLD.RowVersion + 1; NEW.ChangedOn := "
+                    "NULLIF(current_setting('ranchly.seat_name', true), ''); NEW.ChangedAt := "
+                    "to_char(localtimestamp, 'YYYY-MM-DD\"T\"HH24:MI:SS'); END IF; RETURN NEW; "
+                    "END $$"),
+                QStringLiteral("CREATE TRIGGER AnimalHeader_Changed BEFORE UPDATE ON AnimalHeader "
+                               "FOR EACH ROW EXECUTE FUNCTION AnimalHeader_Version()")};
+    // The seat's name comes from the program (Seat::registerForEveryConnection).
+    return {QStringLiteral("CREATE TRIGGER AnimalHeader_Changed AFTER UPDATE ON AnimalHeader "
+                           "WHEN NEW.RowVersion = OLD.RowVersion BEGIN UPDATE AnimalHeader SET "
+                           "RowVersion = OLD.RowVersion + 1, ChangedOn = %1(), ChangedAt = "
+                           "strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime') WHERE AnimalId = "
+                           "NEW.AnimalId; END")
+                .arg(QLatin1String(Seat::SqlFunction))};
+}
+
+QStringList upgradeStatements(int version, Dialect::Engine engine)
+{
+    QStringList s;
+    switch (version) {
+    case 2:
+        s = damAgeTableStatements();
+        break;
+    case 3:
+        s = withdrawalStatements();
+        break;
+    case 4:
+        s = weighingStatements(engine);
+        break;
+    case 5:
+        s << QStringLiteral("ALTER TABLE AnimalHeader ADD COLUMN RowVersion INTEGER NOT NULL "
+                            "DEFAULT 0")
+          << QStringLiteral("ALTER TABLE AnimalHeader ADD COLUMN ChangedOn TEXT")
+          << QStringLiteral("ALTER TABLE AnimalHeader ADD COLUMN ChangedAt TEXT");
+        s += rowVersionStatements(engine);
+        // A server fixed the columns of the view of one animal when it was
+        // made; a file reads its SELECT * afresh each time.
+        if (engine == Dialect::Engine::PostgreSQL)
+            for (const QString& sql : createStatements(engine))
+                if (sql.startsWith(QLatin1String("CREATE VIEW QueryAniimalHeader ")))
+                    s << QStringLiteral("CREATE OR REPLACE VIEW") + sql.mid(11);
+        break;
+    default:
+        break;
+    }
+    for (QString& statement : s)
+        statement = Dialect::schemaStatement(statement, engine);
+    return s;
+}
+
 QStringList tableNames()
 {
     static const QRegularExpression table(QStringLiteral("^CREATE TABLE (\\w+)"));
@@ -308,7 +378,10 @@ QString keyColumn(const QString& table)
 
 QStringList ranchlyOnlyColumns()
 {
-    return {QStringLiteral("EventTypeTable.WithdrawalDays")};
+    QStringList columns{QStringLiteral("EventTypeTable.WithdrawalDays")};
+    for (const QString& c : rowVersionColumns())
+        columns << QStringLiteral("AnimalHeader.") + c;
+    return columns;
 }
 
 } // namespace Schema

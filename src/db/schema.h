@@ -9,6 +9,7 @@
 // The statements that build an empty herd database.
 namespace Schema {
 QStringList createStatements(Dialect::Engine engine = Dialect::Engine::SQLite);
+// AnimalHeader's columns of the animal's own fields (the row version follows them).
 QStringList animalHeaderColumns();
 QStringList requiredTables();
 QStringList requiredViews();
@@ -25,6 +26,17 @@ QStringList withdrawalStatements();
 // triggers that keep AnimalHeader.CurrentWeight at the latest one. Part of a
 // new file; added to an older one by the step to version 4.
 QStringList weighingStatements(Dialect::Engine engine = Dialect::Engine::SQLite);
+
+// The row version of each animal and which seat changed it last, when:
+// AnimalHeader's columns after the animal's own fields.
+QStringList rowVersionColumns();
+// The trigger that keeps them, for the engine. Part of a new herd; added to
+// an older one, with the columns, by the step to version 5.
+QStringList rowVersionStatements(Dialect::Engine engine = Dialect::Engine::SQLite);
+
+// The statements that take a herd of version `version` - 1 to `version`, as
+// the engine takes them; run in one transaction with the other steps.
+QStringList upgradeStatements(int version, Dialect::Engine engine);
 
 // Every table of a herd of this version, as the schema names them.
 QStringList tableNames();

@@ -181,6 +181,33 @@ bool create(QSqlDatabase db, QString* error)
     return true;
 }
 
+bool upgrade(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!run(q, QStringLiteral("SELECT Version FROM %1 FOR UPDATE").arg(versionTable), error))
+        return false;
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("its table %1 holds no version").arg(versionTable);
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version >= Database::SchemaVersion)
+        return true;
+    for (int step = version + 1; step <= Database::SchemaVersion; ++step)
+        for (const QString& sql : Schema::upgradeStatements(step, Dialect::Engine::PostgreSQL))
+            if (!run(q, sql, error))
+                return false;
+    q.prepare(QStringLiteral("UPDATE %1 SET Version = ?").arg(versionTable));
+    q.addBindValue(Database::SchemaVersion);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = DbError::engineWords(q.lastError());
+    return false;
+}
+
 bool drop(QSqlDatabase db, QString* error)
 {
     QSqlQuery q(db);

@@ -37,6 +37,12 @@ Content inspect(QSqlDatabase db, QString* error);
 // header. In the caller's transaction.
 bool create(QSqlDatabase db, QString* error);
 
+// Brings a herd of an older version up to this one, in the caller's
+// transaction: the steps a herd file takes, as the server takes them, and
+// the version row. The version row is locked first, so a seat that opens the
+// herd at the same time waits and then finds nothing left to do.
+bool upgrade(QSqlDatabase db, QString* error);
+
 // Removes every table, view and function of a herd (in the caller's
 // transaction), nothing else.
 bool drop(QSqlDatabase db, QString* error);

@@ -301,10 +301,10 @@ void frmAllInfo::buildWindow()
     m_optDied->setObjectName(QStringLiteral("optDied"));
     m_optResurrect = new QRadioButton(QStringLiteral("Return to Active Status"), m_fraStatus);
     m_optResurrect->setObjectName(QStringLiteral("optResurrect"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_optSold);
-    group->addButton(m_optDied);
-    group->addButton(m_optResurrect);
+    m_statusGroup = new QButtonGroup(this);
+    m_statusGroup->addButton(m_optSold);
+    m_statusGroup->addButton(m_optDied);
+    m_statusGroup->addButton(m_optResurrect);
     m_soldDate = new DateBox(QStringLiteral("txtSoldDate"), QStringLiteral("dtSoldDate"),
                              QStringLiteral("cmdSoldDateClear"), m_fraStatus);
     m_txtSoldPrice =
@@ -710,9 +710,13 @@ void frmAllInfo::save()
         if (d.counts && !d.box->confirmDate(QString::fromLatin1(d.caption), DetailTitle))
             return;
     QString error;
-    switch (AnimalDetail::save(m_record.animalId, collectEdits(), &error)) {
+    switch (AnimalDetail::save(&m_record, collectEdits(), &error)) {
     case AnimalDetail::Outcome::Done:
         closeWindow();
+        return;
+    case AnimalDetail::Outcome::Changed:
+        MessageService::show(error, DetailTitle, QMessageBox::Ok, MessageService::Warning, this);
+        showStoredForEdit();
         return;
     case AnimalDetail::Outcome::Missing:
         MessageService::show(
@@ -729,6 +733,24 @@ void frmAllInfo::save()
     }
 }
 
+// The animal as stored now, still open for editing: the user makes the
+// changes again over what the other seat saved.
+void frmAllInfo::showStoredForEdit()
+{
+    // No status chosen but the stored one.
+    m_statusGroup->setExclusive(false);
+    for (QRadioButton* o : {m_optSold, m_optDied, m_optResurrect})
+        o->setChecked(false);
+    m_statusGroup->setExclusive(true);
+    setViewingLook();
+    if (!detailcattle()) { // gone meanwhile, or unreadable: already told
+        closeWindow();
+        return;
+    }
+    MatchSireDam();
+    edit();
+}
+
 void frmAllInfo::cancel()
 {
     m_editing = false;
@@ -742,6 +764,7 @@ void frmAllInfo::deleteAnimal()
     QString error;
     switch (AnimalDetail::find(m_record.animalId, &error)) {
     case AnimalDetail::Outcome::Done:
+    case AnimalDetail::Outcome::Changed: // a save's answer only
         break;
     case AnimalDetail::Outcome::Missing:
         MessageService::show(QStringLiteral("No Record to Delete"), DeleteTitle, QMessageBox::Ok,
@@ -766,6 +789,7 @@ void frmAllInfo::deleteAnimal()
                              MessageService::NoIcon, this);
         return;
     case AnimalDetail::Outcome::Failed:
+    case AnimalDetail::Outcome::Changed: // a save's answer only
         MessageService::show(
             DbError::failedText(QStringLiteral("The animal was not deleted"), error), DeleteTitle,
             QMessageBox::Ok, MessageService::Warning, this);

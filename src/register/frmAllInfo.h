@@ -6,6 +6,7 @@
 
 class DateBox;
 class NumberBox;
+class QButtonGroup;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -62,6 +63,7 @@ private:
     void diedChosen();
     void activeChosen();
     void prepareStatusForEdit();
+    void showStoredForEdit();
     AnimalDetail::Edits collectEdits() const;
 
     AnimalDetail::Record m_record;
@@ -70,6 +72,7 @@ private:
 
     QLabel* m_lblWithdrawal = nullptr;
     QFrame* m_frmmain;
+    QButtonGroup* m_statusGroup = nullptr;
     QLineEdit* m_txtPasture;
     QComboBox* m_txtType;
     QComboBox* m_txtBreed;

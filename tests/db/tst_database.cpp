@@ -1,7 +1,9 @@
 #include "db/backgroundcheck.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/seat.h"
 #include "db/statements.h"
+#include "maintenance/core/restorecandidate.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -85,13 +87,13 @@ private slots:
                 herd.scalar("SELECT count(*) FROM sqlite_master WHERE type='view' AND name=?", {v})
                         .toInt() == 1,
                 qPrintable(v));
-        // Every AnimalHeader field, Registered included.
+        // Every AnimalHeader field, Registered included, then the row version.
         QSqlQuery q(herd.db());
         QVERIFY(q.exec("PRAGMA table_info(AnimalHeader)"));
         QStringList columns;
         while (q.next())
             columns << q.value(1).toString();
-        QCOMPARE(columns, Schema::animalHeaderColumns());
+        QCOMPARE(columns, Schema::animalHeaderColumns() + Schema::rowVersionColumns());
         // One row in each parameter table and in Farm_Information.
         for (const char* t : {"PastureLookup", "BreedLookup", "EventLookup", "AnimalLookup",
                               "AnimalIDLookup", "DateRangeReports", "Farm_Information"})
@@ -309,7 +311,7 @@ private slots:
             QCOMPARE(
                 r.message,
                 QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                               "version 99; this program reads up to version 4).\n\nNothing was "
+                               "version 99; this program reads up to version 5).\n\nNothing was "
                                "written to it.")
                     .arg(QDir::toNativeSeparators(path)));
         else
@@ -614,6 +616,9 @@ private slots:
             QVERIFY(q.exec("DROP TABLE DamAgeAdjustment"));
             QVERIFY(q.exec("ALTER TABLE EventTypeTable DROP COLUMN WithdrawalDays"));
             QVERIFY(q.exec("DROP TABLE Weighing"));
+            QVERIFY(q.exec("DROP TRIGGER AnimalHeader_Changed"));
+            for (const QString& c : Schema::rowVersionColumns())
+                QVERIFY(q.exec("ALTER TABLE AnimalHeader DROP COLUMN " + c));
             if (blocked)
                 QVERIFY(q.exec("CREATE VIEW DamAgeAdjustment AS SELECT 1 AS Mine"));
             QVERIFY(q.exec("INSERT INTO Pasture (PastureName) VALUES ('Old Trap')"));
@@ -662,8 +667,9 @@ private slots:
                     ? QStringList{"1"}
                     : QStringList{"2 2 60 54", "3 3 40 36", "4 4 20 18", "5 10 0 0", "11 - 20 18"};
             QCOMPARE(rows, expected);
-            // Both steps ran, or neither did.
+            // All steps ran, or none did.
             QCOMPARE(q.exec("SELECT WithdrawalDays FROM EventTypeTable"), !blocked);
+            QCOMPARE(q.exec("SELECT RowVersion FROM AnimalHeader"), !blocked);
         }
         db.close();
         db = QSqlDatabase();
@@ -791,7 +797,7 @@ private slots:
             QSqlQuery q(Database::connection());
             return q.exec(sql) && q.next() ? q.value(0) : QVariant();
         };
-        QCOMPARE(one("PRAGMA user_version").toInt(), 4);
+        QCOMPARE(one("PRAGMA user_version").toInt(), Database::SchemaVersion);
         QCOMPARE(one("SELECT count(*) FROM AnimalHeader").toInt(), 40);
         QCOMPARE(
             one("SELECT count(*) FROM EventTypeTable WHERE WithdrawalDays IS NOT NULL").toInt(),
@@ -818,6 +824,91 @@ private slots:
                              "WHERE tbl_name = 'Weighing' ORDER BY name)")
                      .toString(),
                  migrated);
+    }
+
+    // Files of versions 2 to 4 gain each animal's row version (0) and the
+    // trigger that raises it with the seat and time of every change, in the
+    // one transaction of the upgrade, every row kept; the file is then made
+    // as a new one is, so a backup of it can be restored. A step that cannot
+    // run leaves the file byte for byte as it was and says why.
+    void rowVersionComesWithVersionFive_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("version 2") << "schema-v2" << false;
+        QTest::newRow("version 3") << "schema-v3" << false;
+        QTest::newRow("version 4") << "schema-v4" << false;
+        QTest::newRow("version 4, column name taken") << "schema-v4" << true;
+    }
+    void rowVersionComesWithVersionFive()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, blocked);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("databases"));
+        const QString path = Database::pathFor(dir.path());
+        QVERIFY(
+            QFile::copy(QStringLiteral(RANCHLY_FIXTURE_DIR "/%1/Ranchly.mdb").arg(fixture), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const auto rowsOf = [](QSqlDatabase db) {
+            QSqlQuery q(db);
+            QStringList rows;
+            q.exec("SELECT AnimalId, Tag, TypeCode, PastureId, CurrentWeight, SoldCheckbox, "
+                   "DiedCheckBox FROM AnimalHeader ORDER BY AnimalId");
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < 7; ++i)
+                    cells << q.value(i).toString();
+                rows << cells.join('|');
+            }
+            return rows;
+        };
+        QStringList before;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            before = rowsOf(db);
+            if (blocked) {
+                QSqlQuery q(db);
+                QVERIFY(q.exec("ALTER TABLE AnimalHeader ADD COLUMN ChangedAt INTEGER"));
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase("other");
+        }
+        QCOMPARE(before.size(), 40);
+        const QByteArray bytes = fileBytes(path);
+        const Database::Result r = Database::open(dir.path());
+        if (blocked) {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.message,
+                     QStringLiteral("The database %1 cannot be brought up to this version of "
+                                    "Ranchly: duplicate column name: ChangedAt.\n\nNothing in it "
+                                    "was changed.")
+                         .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(fileBytes(path), bytes);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        const auto one = [](const QString& sql) {
+            QSqlQuery q(Database::connection());
+            return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+        };
+        QCOMPARE(one("PRAGMA user_version").toInt(), Database::SchemaVersion);
+        QCOMPARE(rowsOf(Database::connection()), before);
+        QCOMPARE(one("SELECT count(*) FROM AnimalHeader WHERE RowVersion = 0 AND ChangedOn IS "
+                     "NULL AND ChangedAt IS NULL")
+                     .toInt(),
+                 40);
+        // The first change of an animal raises its version and names this seat.
+        QVERIFY(execSql("UPDATE AnimalHeader SET Color = 'Roan' WHERE AnimalId = 7"));
+        QCOMPARE(one("SELECT RowVersion || ' ' || ChangedOn FROM AnimalHeader WHERE AnimalId = 7")
+                     .toString(),
+                 QStringLiteral("1 ") + Seat::name());
+        QCOMPARE(one("SELECT count(*) FROM AnimalHeader WHERE RowVersion > 0").toInt(), 1);
+        Database::close();
+        QCOMPARE(RestoreCandidate::schemaProblem(path, true), QString());
     }
 
     void reopeningKeepsData()

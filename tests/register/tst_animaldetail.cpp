@@ -1,5 +1,10 @@
 #include "db/database.h"
 #include "db/money.h"
+#include "db/schema.h"
+#include "db/seat.h"
+#include "detailedits.h"
+#include "events/core/weaning.h"
+#include "lists/core/cattlemoves.h"
 #include "register/core/animaldetail.h"
 #include "testsupport.h"
 
@@ -11,45 +16,12 @@ using namespace AnimalDetail;
 
 namespace {
 
-// The entries of a window that loaded rec and was saved untouched.
-Edits untouched(const Record& r)
-{
-    auto str = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
-    auto date = [&](const QVariant& v) { return DateEntry{false, {}, str(v)}; };
-    Edits e;
-    e.typeId = r.typeCode;
-    e.breedId = r.breed;
-    e.tag = str(r.tag);
-    e.weaningDate = date(r.weaningDate);
-    e.purchaseDate = date(r.dateAcquired);
-    e.dob = date(r.dob);
-    e.birthWeight = str(r.birthWeight);
-    e.weaningWeight = str(r.weaningWeight);
-    e.yearlingWeight = str(r.yearlingWeight);
-    e.grade = str(r.grade);
-    e.purchasePrice = r.purchasePrice.isNull()
-                          ? QString()
-                          : Money::fromUnits(r.purchasePrice.toLongLong()).toPlainString(4);
-    e.description = str(r.description);
-    e.color = str(r.color);
-    e.user1 = str(r.user1);
-    e.user2 = str(r.user2);
-    e.eid = str(r.genealogyCode);
-    e.status = r.died ? Status::Died : r.sold ? Status::Sold : Status::None;
-    e.sellPrice = r.sellPrice.isNull()
-                      ? QString()
-                      : Money::fromUnits(r.sellPrice.toLongLong()).toPlainString(4);
-    e.soldDate = date(r.soldDate);
-    e.dateDied = date(r.dateDied);
-    e.sireId = str(r.sireId);
-    e.damId = str(r.damId);
-    return e;
-}
-
+// The animal's own fields, without the row version.
 QVariantList rowOf(TestHerd& herd, qint64 id)
 {
     QSqlQuery q(herd.db());
-    q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
+    q.prepare(QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?")
+                  .arg(Schema::animalHeaderColumns().join(", ")));
     q.addBindValue(id);
     q.exec();
     q.next();
@@ -129,14 +101,14 @@ private slots:
         const QVariantList before = rowOf(h.herd, full);
         Record r;
         QCOMPARE(load(full, &r), Outcome::Done);
-        QCOMPARE(save(full, untouched(r)), Outcome::Done);
+        QCOMPARE(save(&r, untouched(r)), Outcome::Done);
         QCOMPARE(rowOf(h.herd, full), before);
 
         const qint64 bare = h.herd.addAnimal("", 1, h.angus, h.pasture, 0, "");
         exec("UPDATE AnimalHeader SET Color='', Grade='', BirthWeight=NULL WHERE AnimalId=?",
              {bare});
         QCOMPARE(load(bare, &r), Outcome::Done);
-        QCOMPARE(save(bare, untouched(r)), Outcome::Done);
+        QCOMPARE(save(&r, untouched(r)), Outcome::Done);
         QCOMPARE(
             h.herd
                 .scalar("SELECT count(*) FROM AnimalHeader WHERE AnimalId=? AND Tag IS NULL AND "
@@ -170,7 +142,7 @@ private slots:
         load(id, &r);
         Edits e = untouched(r);
         e.dob = DateEntry{pickerShown, QDate(2022, 9, 30), boxText};
-        QCOMPARE(save(id, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         const QVariant dob = h.herd.scalar("SELECT DOB FROM AnimalHeader WHERE AnimalId=?", {id});
         QCOMPARE(dob.isNull(), stored.isNull());
         QCOMPARE(dob.toString(), stored.toString());
@@ -188,7 +160,7 @@ private slots:
         Edits e = untouched(r);
         e.status = Status::Died;
         e.dateDied = DateEntry{true, QDate(2024, 6, 1), ""};
-        QCOMPARE(save(sold, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QSqlQuery q(h.herd.db());
         q.exec(QStringLiteral("SELECT SoldCheckbox, DiedCheckBox, DateDied, SoldDate, SellPrice "
                               "FROM AnimalHeader "
@@ -207,7 +179,7 @@ private slots:
         load(dead, &r);
         e = untouched(r);
         e.status = Status::ReturnToActive;
-        QCOMPARE(save(dead, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QCOMPARE(
             h.herd
                 .scalar("SELECT SoldCheckbox + DiedCheckBox FROM AnimalHeader WHERE AnimalId=?",
@@ -226,14 +198,14 @@ private slots:
         e = untouched(r);
         e.soldDate.boxText.clear();
         e.sellPrice.clear();
-        QCOMPARE(save(sold2, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QVERIFY(
             h.herd.scalar("SELECT SoldDate FROM AnimalHeader WHERE AnimalId=?", {sold2}).isNull());
         QCOMPARE(h.herd.scalar("SELECT SellPrice FROM AnimalHeader WHERE AnimalId=?", {sold2})
                      .toLongLong(),
                  9000000);
         e.sellPrice = "1,250.50";
-        QCOMPARE(save(sold2, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QCOMPARE(h.herd.scalar("SELECT SellPrice FROM AnimalHeader WHERE AnimalId=?", {sold2})
                      .toLongLong(),
                  12505000);
@@ -268,13 +240,13 @@ private slots:
         Record r;
         load(calf, &r);
         Edits e = untouched(r);
-        QCOMPARE(save(calf, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QCOMPARE(
             h.herd.scalar("SELECT SireId FROM AnimalHeader WHERE AnimalId=?", {calf}).toLongLong(),
             sire);
         // An emptied id label removes the parent.
         e.damId.clear();
-        QCOMPARE(save(calf, e), Outcome::Done);
+        QCOMPARE(save(&r, e), Outcome::Done);
         QVERIFY(h.herd.scalar("SELECT DamId FROM AnimalHeader WHERE AnimalId=?", {calf}).isNull());
     }
 
@@ -289,7 +261,7 @@ private slots:
         e.tag = "NEW";
         e.weaningWeight = "12.3.4";
         QString error;
-        QCOMPARE(save(id, e, &error), Outcome::Failed);
+        QCOMPARE(save(&r, e, &error), Outcome::Failed);
         QCOMPARE(error, QString("The Weaning Weight \"12.3.4\" is not a number."));
         QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(),
                  QString("5"));
@@ -300,7 +272,7 @@ private slots:
              "'row locked'); END");
         exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
              "'row kept'); END");
-        QCOMPARE(save(id, e, &error), Outcome::Failed);
+        QCOMPARE(save(&r, e, &error), Outcome::Failed);
         QVERIFY2(error.contains("row locked"), qPrintable(error));
         QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(),
                  QString("5"));
@@ -311,8 +283,124 @@ private slots:
         exec("DROP TRIGGER refuse_delete");
 
         QCOMPARE(remove(id), Outcome::Done);
-        QCOMPARE(save(id, e), Outcome::Missing);
+        QCOMPARE(save(&r, e), Outcome::Missing);
         QCOMPARE(remove(id), Outcome::Missing);
+    }
+
+    // A save takes the record to the stored version, so the same record
+    // (the same window) saves again; each save names this seat.
+    void savesInARow()
+    {
+        Herd h;
+        const qint64 id = h.herd.addAnimal("5", 1, h.angus, h.pasture);
+        Record r;
+        QCOMPARE(load(id, &r), Outcome::Done);
+        QCOMPARE(r.rowVersion, 0);
+        Edits e = untouched(r);
+        e.tag = "6";
+        QCOMPARE(save(&r, e), Outcome::Done);
+        QCOMPARE(r.rowVersion, 1);
+        e.tag = "7";
+        QCOMPARE(save(&r, e), Outcome::Done);
+        QCOMPARE(r.rowVersion, 2);
+        QCOMPARE(h.herd
+                     .scalar("SELECT Tag || ' ' || RowVersion || ' ' || ChangedOn FROM "
+                             "AnimalHeader WHERE AnimalId = ?",
+                             {id})
+                     .toString(),
+                 QStringLiteral("7 2 ") + Seat::name());
+        const QDateTime at = QDateTime::fromString(
+            h.herd.scalar("SELECT ChangedAt FROM AnimalHeader WHERE AnimalId = ?", {id}).toString(),
+            "yyyy-MM-ddTHH:mm:ss");
+        QVERIFY(at.isValid());
+        QVERIFY(qAbs(at.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    // Any change of the row between loading and saving (a batch, a weighing,
+    // a save from another window) raises its version by one and says where
+    // and when; the save is then refused with that, and writes nothing. The
+    // animals the change left alone keep their version.
+    void changedSinceLoadingIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        for (const char* c : {"relocated", "sold", "died", "weaned", "weighed", "saved elsewhere",
+                              "by a seat that left no name"})
+            QTest::newRow(c) << QString(c);
+    }
+    void changedSinceLoadingIsRefused()
+    {
+        QFETCH(QString, change);
+        Herd h;
+        const qint64 south = h.herd.addPasture("South");
+        const qint64 id = h.herd.addAnimal("5", Weaning::BullCalf, h.angus, h.pasture);
+        const qint64 bystander = h.herd.addAnimal("6", Weaning::BullCalf, h.angus, h.pasture);
+        Record r;
+        QCOMPARE(load(id, &r), Outcome::Done);
+
+        CattleMoves::RemovalOrder removal;
+        removal.kind = change == "died" ? CattleMoves::Removal::Died : CattleMoves::Removal::Sold;
+        removal.date = QDate(2025, 3, 1);
+        removal.price = Money::fromUnits(9000000);
+        if (change == "relocated") {
+            QVERIFY(CattleMoves::relocate({id}, south).ok);
+        } else if (change == "sold" || change == "died") {
+            QVERIFY(CattleMoves::remove({id}, removal).ok);
+        } else if (change == "weaned") {
+            QVERIFY(Weaning::wean({{id}, QDate(2025, 3, 1), 512.5}).ok);
+        } else if (change == "weighed") {
+            exec("INSERT INTO Weighing (AnimalId, WeighDate, Weight) VALUES (?, '2025-03-01', 600)",
+                 {id});
+        } else if (change == "saved elsewhere") {
+            Record other;
+            QCOMPARE(load(id, &other), Outcome::Done);
+            Edits e = untouched(other);
+            e.color = "Roan";
+            QCOMPARE(save(&other, e), Outcome::Done);
+        } else {
+            exec("UPDATE AnimalHeader SET RowVersion = RowVersion + 1, ChangedOn = NULL, "
+                 "ChangedAt = '2025-01-02T03:04:05' WHERE AnimalId = ?",
+                 {id});
+        }
+        QCOMPARE(h.herd.scalar("SELECT RowVersion FROM AnimalHeader WHERE AnimalId = ?", {id}),
+                 QVariant(r.rowVersion + 1));
+        QCOMPARE(
+            h.herd.scalar("SELECT RowVersion FROM AnimalHeader WHERE AnimalId = ?", {bystander}),
+            QVariant(0));
+        QString seat = "another seat", time = "2025-01-02 03:04";
+        if (change != "by a seat that left no name") {
+            QCOMPARE(h.herd.scalar("SELECT ChangedOn FROM AnimalHeader WHERE AnimalId = ?", {id})
+                         .toString(),
+                     Seat::name());
+            seat = Seat::name();
+            const QDateTime at = QDateTime::fromString(
+                h.herd.scalar("SELECT ChangedAt FROM AnimalHeader WHERE AnimalId = ?", {id})
+                    .toString(),
+                "yyyy-MM-ddTHH:mm:ss");
+            QVERIFY(qAbs(at.secsTo(QDateTime::currentDateTime())) < 120);
+            time = at.toString("yyyy-MM-dd HH:mm");
+        }
+
+        const QVariantList stored = rowOf(h.herd, id);
+        Edits e = untouched(r);
+        e.tag = "NEW";
+        e.description = "Mine";
+        QString error;
+        QCOMPARE(save(&r, e, &error), Outcome::Changed);
+        QCOMPARE(error, QStringLiteral("This animal was changed on %1 at %2 since you opened it. "
+                                       "It is shown again as it is stored now; make your changes "
+                                       "again.")
+                            .arg(seat, time));
+        QCOMPARE(rowOf(h.herd, id), stored);
+        QCOMPARE(h.herd.scalar("SELECT RowVersion FROM AnimalHeader WHERE AnimalId = ?", {id}),
+                 QVariant(r.rowVersion + 1));
+
+        // Read again, the same edits are stored.
+        QCOMPARE(load(id, &r), Outcome::Done);
+        e = untouched(r);
+        e.tag = "NEW";
+        QCOMPARE(save(&r, e), Outcome::Done);
+        QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId = ?", {id}).toString(),
+                 QString("NEW"));
     }
 
     void deleteLeavesEvents()

@@ -2,6 +2,8 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/schema.h"
+#include "db/seat.h"
 #include "register/frmAllInfo.h"
 #include "testsupport.h"
 #include "widgets/checkedcattlelist.h"
@@ -26,10 +28,12 @@
 
 namespace {
 
+// The animal's own fields, without the row version.
 QVariantList rowOf(qint64 id)
 {
     QSqlQuery q(Database::connection());
-    q.prepare("SELECT * FROM AnimalHeader WHERE AnimalId = ?");
+    q.prepare(QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?")
+                  .arg(Schema::animalHeaderColumns().join(", ")));
     q.addBindValue(id);
     q.exec();
     QVariantList out;
@@ -644,6 +648,57 @@ private slots:
             QCOMPARE(shown[0].text, locked);
         }
         QCOMPARE(rowOf(id), before);
+    }
+
+    // Another seat changed the animal while it was open for editing: the
+    // save is refused and says where and when; the window shows the animal as
+    // stored, its status included, and stays open for the changes to be made
+    // again, which the next save stores.
+    void changedElsewhereWhileEditing()
+    {
+        const qint64 id = animal("5", 1, 1, "Black cow");
+        exec("UPDATE AnimalHeader SET SoldDate='2024-05-06', SellPrice=9000000 WHERE AnimalId=?",
+             {id});
+        Detail d(id);
+        d.click("cmdEdit");
+        d.get<QLineEdit>("txtTag")->setText("77");
+        d.get<QLineEdit>("txtColor")->setText("Red");
+        d.click("optResurrect");
+        // Meanwhile on another seat: returned to active, with a new description.
+        exec("UPDATE AnimalHeader SET SoldCheckbox = 0, Color = 'Roan', Description = 'Back "
+             "from the sale' WHERE AnimalId = ?",
+             {id});
+        const QString at = field(id, "ChangedAt").toString();
+        const QVariantList stored = rowOf(id);
+        d.click("cmdSave");
+        const auto shown = MessageService::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("This animal was changed on %1 at %2 since you opened it. It is "
+                                "shown again as it is stored now; make your changes again.")
+                     .arg(Seat::name(),
+                          QDateTime::fromString(at, Qt::ISODate).toString("yyyy-MM-dd HH:mm")));
+        QCOMPARE(shown[0].title, QString("Ranchly - Cattle Detail"));
+        QCOMPARE(shown[0].icon, MessageService::Warning);
+        QCOMPARE(rowOf(id), stored);
+        QVERIFY(d.w->isVisible());
+        QVERIFY(d.w->isEditing());
+        QCOMPARE(d.reloads->count(), 0);
+        QCOMPARE(d.get<QLineEdit>("txtTag")->text(), QString("5"));
+        QCOMPARE(d.get<QLineEdit>("txtColor")->text(), QString("Roan"));
+        QCOMPARE(d.get<QTextEdit>("txtDescription")->toPlainText(), QString("Back from the sale"));
+        for (const char* option : {"optSold", "optDied", "optResurrect"}) {
+            QVERIFY2(!d.get<QRadioButton>(option)->isChecked(), option);
+            QVERIFY2(!d.get<QRadioButton>(option)->isEnabled(), option);
+        }
+
+        d.get<QLineEdit>("txtTag")->setText("77");
+        d.click("cmdSave");
+        QVERIFY(MessageService::takeShown().isEmpty());
+        QCOMPARE(d.reloads->count(), 1);
+        QCOMPARE(field(id, "Tag").toString(), QString("77"));
+        QCOMPARE(field(id, "Color").toString(), QString("Roan"));
+        QCOMPARE(field(id, "SoldCheckbox").toInt(), 0);
     }
 
     void refusedSaves()

@@ -2,13 +2,17 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/seat.h"
+#include "db/serverherd.h"
 #include "db/servernotices.h"
+#include "detailedits.h"
 #include "events/core/eventedits.h"
 #include "events/core/eventrows.h"
 #include "events/core/herdwork.h"
 #include "events/core/weaning.h"
 #include "events/core/withdrawal.h"
 #include "lists/core/cattlemoves.h"
+#include "register/core/animaldetail.h"
 #include "register/core/animalregister.h"
 #include "setup/core/farminfo.h"
 #include "setup/core/lookups.h"
@@ -26,6 +30,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <ctime>
 #include <thread>
 
 // The herd's core functions on a server herd and on the same herd in a file:
@@ -61,9 +66,11 @@ class tst_servercore : public QObject {
                 continue;
             const QSqlRecord r =
                 db.record(db.driverName() == QLatin1String("QPSQL") ? t.toLower() : t);
+            // Which seat changed a row last, and when, differs by the seat.
+            const QStringList left{"rowid", "changedon", "changedat"};
             QStringList columns;
             for (int i = 0; i < r.count(); ++i)
-                if (r.fieldName(i).compare(QLatin1String("rowid"), Qt::CaseInsensitive) != 0)
+                if (!left.contains(r.fieldName(i).toLower()))
                     columns << r.fieldName(i);
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
@@ -371,6 +378,216 @@ private slots:
                 kept << q.value(0).toString();
             QCOMPARE(kept.size(), 1); // the later batch, whole
         }
+    }
+
+    // Two seats open the same animal, and the second saves first: the first
+    // seat's save is refused, naming the second seat and the time of its
+    // change (the second seat's time of day, whatever the server's zone),
+    // and the row holds the second seat's values. Opened again, the first
+    // seat's save is stored.
+    void secondSeatsSaveIsNeverOverwritten()
+    {
+        TestServerDatabase herd;
+        QVERIFY2(herd.ok(), qPrintable(herd.error()));
+        QVERIFY2(Database::openServer(herd.connection()).ok, "server herd not created");
+        qint64 id = 0;
+        {
+            QString error;
+            AnimalRegister::NewAnimal a;
+            a.tag = QStringLiteral("Y-101");
+            a.typeCode = 1;
+            a.breed = 0;
+            QVERIFY2(
+                Lookups::add(LookupTables::breed(), QStringLiteral("Angus"), {}, &a.breed, &error),
+                qPrintable(error));
+            QVERIFY2(Lookups::add(LookupTables::pasture(), QStringLiteral("North"), {},
+                                  &a.pastureId, &error),
+                     qPrintable(error));
+            QVERIFY2(AnimalRegister::add(a, &id, &error), qPrintable(error));
+        }
+        Database::close();
+
+        // The seats' computers keep a time zone the server does not.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "America/Denver");
+        tzset();
+        const auto restoreZone = qScopeGuard([&] {
+            zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+            tzset();
+        });
+        for (const char* seat : {"Seat A", "Seat B"}) {
+            QVERIFY(herd.open(seat));
+            QString error;
+            QVERIFY2(Seat::applyTo(QSqlDatabase::database(seat), seat, &error), qPrintable(error));
+        }
+        const QSqlDatabase a = QSqlDatabase::database("Seat A");
+        const QSqlDatabase b = QSqlDatabase::database("Seat B");
+        const auto closeSeats = qScopeGuard([] {
+            for (const char* seat : {"Seat A", "Seat B"}) {
+                QSqlDatabase::database(seat).close();
+                QSqlDatabase::removeDatabase(seat);
+            }
+        });
+        const auto stored = [&](const QString& column) {
+            QSqlQuery q(a);
+            q.prepare(QStringLiteral("SELECT %1 FROM AnimalHeader WHERE AnimalId = ?").arg(column));
+            q.addBindValue(id);
+            return q.exec() && q.next() ? q.value(0) : QVariant();
+        };
+
+        AnimalDetail::Record onA, onB;
+        QString error;
+        QCOMPARE(AnimalDetail::load(id, &onA, &error, a), AnimalDetail::Outcome::Done);
+        QCOMPARE(AnimalDetail::load(id, &onB, &error, b), AnimalDetail::Outcome::Done);
+        AnimalDetail::Edits fromB = untouched(onB);
+        fromB.color = QStringLiteral("Roan");
+        QCOMPARE(AnimalDetail::save(&onB, fromB, &error, b), AnimalDetail::Outcome::Done);
+        QCOMPARE(stored("ChangedOn").toString(), QStringLiteral("Seat B"));
+        const QDateTime at =
+            QDateTime::fromString(stored("ChangedAt").toString(), "yyyy-MM-ddTHH:mm:ss");
+        QVERIFY2(qAbs(at.secsTo(QDateTime::currentDateTime())) < 120,
+                 qPrintable(stored("ChangedAt").toString()));
+
+        AnimalDetail::Edits fromA = untouched(onA);
+        fromA.tag = QStringLiteral("A-7");
+        fromA.color = QStringLiteral("Black");
+        QCOMPARE(AnimalDetail::save(&onA, fromA, &error, a), AnimalDetail::Outcome::Changed);
+        QCOMPARE(error, QStringLiteral("This animal was changed on Seat B at %1 since you opened "
+                                       "it. It is shown again as it is stored now; make your "
+                                       "changes again.")
+                            .arg(at.toString("yyyy-MM-dd HH:mm")));
+        QCOMPARE(stored("Tag").toString(), QStringLiteral("Y-101"));
+        QCOMPARE(stored("Color").toString(), QStringLiteral("Roan"));
+        QCOMPARE(stored("RowVersion").toLongLong(), 1);
+
+        QCOMPARE(AnimalDetail::load(id, &onA, &error, a), AnimalDetail::Outcome::Done);
+        fromA = untouched(onA);
+        fromA.tag = QStringLiteral("A-7");
+        QCOMPARE(AnimalDetail::save(&onA, fromA, &error, a), AnimalDetail::Outcome::Done);
+        QCOMPARE(stored("Tag").toString() + ' ' + stored("Color").toString() + ' ' +
+                     stored("RowVersion").toString() + ' ' + stored("ChangedOn").toString(),
+                 QStringLiteral("A-7 Roan 2 Seat A"));
+    }
+
+    // A herd of version 4 on the server is brought up when it is opened, in
+    // one transaction: every row kept at version 0, the columns and the
+    // trigger added, the view of one animal given them, the version row
+    // raised; a change then names the seat that opened it. A step that
+    // cannot run leaves the herd as it was and says why.
+    void olderServerHerdIsBroughtUp_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("clean") << false;
+        QTest::newRow("column name taken") << true;
+    }
+    void olderServerHerdIsBroughtUp()
+    {
+        QFETCH(bool, blocked);
+        TestServerDatabase older;
+        QVERIFY2(older.ok(), qPrintable(older.error()));
+        {
+            QVERIFY(older.open(QStringLiteral("old")));
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("old"));
+            QString error;
+            QVERIFY(db.transaction());
+            QVERIFY2(ServerHerd::create(db, &error), qPrintable(error));
+            // As the version-4 program left it.
+            QSqlQuery q(db);
+            QStringList steps{
+                "DROP VIEW QueryAniimalHeader",
+                "DROP TRIGGER AnimalHeader_Changed ON AnimalHeader",
+                "DROP FUNCTION AnimalHeader_Version()",
+                "ALTER TABLE AnimalHeader DROP COLUMN RowVersion, DROP COLUMN ChangedOn, DROP "
+                "COLUMN ChangedAt",
+                "CREATE VIEW QueryAniimalHeader AS SELECT * FROM AnimalHeader WHERE "
+                "AnimalHeader.AnimalId = (SELECT AnimalLookup.AnimalID FROM AnimalLookup)",
+                "UPDATE RanchlySchema SET Version = 4",
+                "INSERT INTO Pasture (PastureName) VALUES ('North'), ('South')",
+                "INSERT INTO Breed (BreedName) VALUES ('Angus')",
+                "INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId) VALUES ('1', 1, 1, "
+                "1), ('2', 1, 1, 1), ('3', 2, 1, 1)"};
+            if (blocked)
+                steps << "ALTER TABLE AnimalHeader ADD COLUMN ChangedAt DATE";
+            for (const QString& sql : steps)
+                QVERIFY2(q.exec(sql), qPrintable(sql + ": " + q.lastError().text()));
+            QVERIFY(db.commit());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+        const Database::Result r = Database::openServer(older.connection());
+        QVERIFY(older.open(QStringLiteral("check")));
+        QSqlDatabase check = QSqlDatabase::database(QStringLiteral("check"));
+        const auto closeCheck = qScopeGuard([] {
+            QSqlDatabase::database(QStringLiteral("check")).close();
+            QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        });
+        const auto one = [&](const QString& sql) {
+            QSqlQuery q(check);
+            return q.exec(sql) && q.next() ? q.value(0) : QVariant(q.lastError().text());
+        };
+        if (blocked) {
+            QVERIFY(!r.ok);
+            QVERIFY(!Database::isOpen());
+            QCOMPARE(r.message,
+                     QStringLiteral("The herd on %1 cannot be brought up to this version of "
+                                    "Ranchly: column \"changedat\" of relation \"animalheader\" "
+                                    "already exists.\n\nNothing in it was changed.")
+                         .arg(ServerHerd::displayName(older.connection())));
+            QCOMPARE(one("SELECT Version FROM RanchlySchema").toInt(), 4);
+            QCOMPARE(one("SELECT count(*) FROM information_schema.columns WHERE table_name = "
+                         "'animalheader' AND column_name = 'rowversion'")
+                         .toInt(),
+                     0);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(one("SELECT Version FROM RanchlySchema").toInt(), Database::SchemaVersion);
+        QCOMPARE(one("SELECT string_agg(Tag || ':' || RowVersion, ' ' ORDER BY Tag) FROM "
+                     "AnimalHeader WHERE ChangedOn IS NULL AND ChangedAt IS NULL")
+                     .toString(),
+                 QStringLiteral("1:0 2:0 3:0"));
+        QCOMPARE(one("SELECT count(RowVersion) FROM QueryAniimalHeader").toInt(), 0);
+        // The same columns, in the same order and of the same types, as a new herd's.
+        const QString columns = QStringLiteral(
+            "SELECT string_agg(column_name || ' ' || data_type || ' ' || is_nullable || ' ' || "
+            "coalesce(column_default, '-'), ', ' ORDER BY ordinal_position) FROM "
+            "information_schema.columns WHERE table_schema = current_schema() AND table_name = "
+            "'%1'");
+        const QString upgraded = one(columns.arg("animalheader")).toString();
+        const QString view = one(columns.arg("queryaniimalheader")).toString();
+        {
+            TestServerDatabase fresh;
+            QVERIFY(fresh.open(QStringLiteral("fresh")));
+            {
+                QSqlDatabase db = QSqlDatabase::database(QStringLiteral("fresh"));
+                QString error;
+                QVERIFY2(ServerHerd::create(db, &error), qPrintable(error));
+                QSqlQuery q(db);
+                for (const char* table : {"animalheader", "queryaniimalheader"}) {
+                    QVERIFY(q.exec(columns.arg(table)) && q.next());
+                    QCOMPARE(q.value(0).toString(), table[0] == 'a' ? upgraded : view);
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("fresh"));
+        }
+
+        // A batch on the program's connection names this seat.
+        QList<qint64> ids;
+        {
+            QSqlQuery q(check);
+            QVERIFY(q.exec("SELECT AnimalId FROM AnimalHeader WHERE Tag IN ('1', '2')"));
+            while (q.next())
+                ids << q.value(0).toLongLong();
+        }
+        const CattleMoves::Outcome moved = CattleMoves::relocate(ids, 2);
+        QVERIFY2(moved.ok, qPrintable(moved.error));
+        Database::close();
+        QCOMPARE(one("SELECT string_agg(Tag || ':' || RowVersion || ':' || coalesce(ChangedOn, "
+                     "'-'), ' ' ORDER BY Tag) FROM AnimalHeader")
+                     .toString(),
+                 QStringLiteral("1:1:%1 2:1:%1 3:0:-").arg(Seat::name()));
     }
 
     // A change one seat's notifier tells reaches the other seats' notifiers

@@ -5,6 +5,7 @@
 #include "db/money.h"
 #include "db/statements.h"
 
+#include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,7 +22,8 @@ const char* const LoadSql =
     "AnimalHeader.Grade, AnimalHeader.DateDied, AnimalHeader.SoldDate, AnimalHeader.SellPrice, "
     "AnimalHeader.BirthWeight, AnimalHeader.WeaningWeight, AnimalHeader.YearlingWeight, "
     "AnimalHeader.WeaningDate, AnimalHeader.YearlingWtDate, AnimalHeader.CurrentWeight, "
-    "AnimalHeader.SoldCheckbox, AnimalHeader.DiedCheckBox, AnimalHeader.User1, AnimalHeader.User2 "
+    "AnimalHeader.SoldCheckbox, AnimalHeader.DiedCheckBox, AnimalHeader.User1, AnimalHeader.User2, "
+    "AnimalHeader.RowVersion "
     "FROM Breed INNER JOIN (Type INNER JOIN (AnimalHeader INNER JOIN Pasture "
     "ON AnimalHeader.PastureId = Pasture.PastureId) ON Type.TypeId = AnimalHeader.TypeCode) "
     "ON Breed.BreedId = AnimalHeader.Breed "
@@ -115,11 +117,46 @@ void addParent(QList<FieldWrite>* writes, const QString& field, const QString& l
         writes->append({field, id});
 }
 
+QSqlDatabase orProgram(QSqlDatabase db)
+{
+    return db.isValid() ? db : Database::connection();
+}
+
+// Why a save over a version found no row: the animal is gone, or changed since.
+Outcome changedSince(qint64 animalId, QString* error, QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT ChangedOn, ChangedAt FROM AnimalHeader WHERE AnimalId = ?"));
+    q.addBindValue(animalId);
+    if (!q.exec()) {
+        setError(error, DbError::engineWords(q));
+        return Outcome::Failed;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid()) {
+            setError(error, DbError::engineWords(q));
+            return Outcome::Failed;
+        }
+        return Outcome::Missing;
+    }
+    const QString seat = q.value(0).toString();
+    const QString at = q.value(1).toString();
+    const QDateTime when = QDateTime::fromString(at, Qt::ISODate);
+    setError(error, QStringLiteral("This animal was changed on %1 at %2 since you opened it. It "
+                                   "is shown again as it is stored now; make your changes again.")
+                        .arg(seat.isEmpty() ? QStringLiteral("another seat") : seat,
+                             when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                             : at.isEmpty() ? QStringLiteral("an unknown time")
+                                            : at));
+    return Outcome::Changed;
+}
+
 } // namespace
 
-Outcome load(qint64 animalId, Record* out, QString* error)
+Outcome load(qint64 animalId, Record* out, QString* error, QSqlDatabase db)
 {
-    QSqlQuery q(Database::connection());
+    QSqlQuery q(orProgram(db));
     q.setForwardOnly(true);
     if (!q.prepare(QString::fromLatin1(LoadSql))) {
         setError(error, DbError::engineWords(q));
@@ -168,6 +205,7 @@ Outcome load(qint64 animalId, Record* out, QString* error)
     rec.user2 = v("User2");
     rec.sold = v("SoldCheckbox").toInt() == 1;
     rec.died = v("DiedCheckBox").toInt() == 1;
+    rec.rowVersion = v("RowVersion").toLongLong();
     *out = rec;
     return Outcome::Done;
 }
@@ -251,29 +289,37 @@ bool buildWrites(const Edits& e, QList<FieldWrite>* writes, QString* error)
     return true;
 }
 
-Outcome save(qint64 animalId, const Edits& edits, QString* error)
+Outcome save(Record* record, const Edits& edits, QString* error, QSqlDatabase db)
 {
+    db = orProgram(db);
     QList<FieldWrite> writes;
     if (!buildWrites(edits, &writes, error))
         return Outcome::Failed;
     QStringList sets;
     for (const FieldWrite& f : writes)
         sets << f.field + QStringLiteral(" = ?");
-    // One statement: the row is stored whole or not at all.
-    QSqlQuery q(Database::connection());
-    if (!q.prepare(QStringLiteral("UPDATE AnimalHeader SET %1 WHERE AnimalId = ?")
-                       .arg(sets.join(QStringLiteral(", "))))) {
+    // One statement: the row is stored whole or not at all, and only over the
+    // version that was shown. The herd's trigger raises the version by one.
+    QSqlQuery q(db);
+    if (!q.prepare(
+            QStringLiteral("UPDATE AnimalHeader SET %1 WHERE AnimalId = ? AND RowVersion = ?")
+                .arg(sets.join(QStringLiteral(", "))))) {
         setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
     for (const FieldWrite& f : writes)
         q.addBindValue(f.value);
-    q.addBindValue(animalId);
+    q.addBindValue(record->animalId);
+    q.addBindValue(record->rowVersion);
     if (!q.exec()) {
         setError(error, DbError::engineWords(q));
         return Outcome::Failed;
     }
-    return q.numRowsAffected() == 0 ? Outcome::Missing : Outcome::Done;
+    if (q.numRowsAffected() > 0) {
+        ++record->rowVersion;
+        return Outcome::Done;
+    }
+    return changedSince(record->animalId, error, db);
 }
 
 Outcome find(qint64 animalId, QString* error)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -23,13 +24,19 @@ struct Record {
         yearlingWeight, weaningDate, user1, user2;
     bool sold = false;
     bool died = false;
+    // The row's version when it was read: a save writes only while it is still the stored one.
+    qint64 rowVersion = 0;
 };
 
-enum class Outcome { Done, Missing, Failed };
+// Changed: another seat (or another window) changed the animal since it was
+// read; nothing was written.
+enum class Outcome { Done, Missing, Failed, Changed };
 
 // Reads the animal with its type, breed and location. Missing when no such
-// animal is stored or one of those three rows is gone.
-Outcome load(qint64 animalId, Record* out, QString* error = nullptr);
+// animal is stored or one of those three rows is gone. On the program's
+// connection unless another (another seat's) is given.
+Outcome load(qint64 animalId, Record* out, QString* error = nullptr,
+             QSqlDatabase db = QSqlDatabase());
 
 // A date field of the window: its text box, and the picker shown in its place
 // once the box took the focus.
@@ -69,10 +76,14 @@ struct FieldWrite {
 // stored are left out. False with a message for a number that cannot be read.
 bool buildWrites(const Edits& edits, QList<FieldWrite>* writes, QString* error);
 
-// Writes the edits to the animal's row in one statement. Missing when the
-// animal is no longer stored; Failed (with the reason) when input or the
-// database refuses, and then nothing is written.
-Outcome save(qint64 animalId, const Edits& edits, QString* error = nullptr);
+// Writes the edits to the record's animal in one statement, if its row is
+// still the version the record was read at; record->rowVersion is then the
+// stored one, so the same record can be saved again. Changed (with the
+// message naming the seat and the time of the change) when the row was
+// changed since; Missing when the animal is no longer stored; Failed (with
+// the reason) when input or the database refuses. Only Done writes anything.
+Outcome save(Record* record, const Edits& edits, QString* error = nullptr,
+             QSqlDatabase db = QSqlDatabase());
 
 // Done when the animal is stored, Missing when not, Failed (with the engine's
 // words) when the read itself failed.
