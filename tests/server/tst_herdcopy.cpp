@@ -274,6 +274,10 @@ private slots:
         QTest::newRow("no herd in the folder")
             << "empty folder" << 2 << "There is no herd database at ";
         QTest::newRow("empty server database") << "empty server" << 2 << " holds no Ranchly herd.";
+        QTest::newRow("older herd on the server")
+            << "older herd" << 2
+            << " holds a herd of an older Ranchly; open it in Ranchly once, which brings it up "
+               "to this version, then copy it.";
         QTest::newRow("server reached by nobody") << "no server" << 2 << " cannot be reached: ";
         QTest::newRow("a herd there already")
             << "herd on server" << 3
@@ -309,6 +313,12 @@ private slots:
             args = {folder(QStringLiteral("nothing")), folder(QStringLiteral("nothing-to"))};
         } else if (situation == QLatin1String("empty server")) {
             args = {server.connection(), folder(QStringLiteral("from-empty"))};
+        } else if (situation == QLatin1String("older herd")) {
+            QCOMPARE(copyTool({m_source, server.connection()}).exitCode, 0);
+            QVERIFY(server.open(name));
+            QSqlQuery q(QSqlDatabase::database(name));
+            QVERIFY(q.exec("UPDATE RanchlySchema SET Version = 4"));
+            args = {server.connection(), folder(QStringLiteral("from-older"))};
         } else if (situation == QLatin1String("no server")) {
             args = {QStringLiteral("host=%1 user=ranchly dbname=nosuchdb")
                         .arg(m_dir.filePath(QStringLiteral("nosocket"))),

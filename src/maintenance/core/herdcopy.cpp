@@ -440,6 +440,12 @@ public:
                 return refuse(out, QStringLiteral("The server herd %1 cannot be reached: %2.")
                                        .arg(m_display, error));
             const ServerHerd::Content content = ServerHerd::inspect(m_conn.db(), &error);
+            // Only a seat that opens it brings it up: a copy never writes to its source.
+            if (content == ServerHerd::Content::OlderHerd)
+                return refuse(out, QStringLiteral("The database %1 holds a herd of an older "
+                                                  "Ranchly; open it in Ranchly once, which "
+                                                  "brings it up to this version, then copy it.")
+                                       .arg(m_display));
             if (content != ServerHerd::Content::Herd)
                 return refuse(
                     out, content == ServerHerd::Content::NewerHerd
