@@ -1,10 +1,12 @@
 // Renders a report without a window, through the same engine as the preview:
 //   ranchly-report <data folder> <report file> [--from DATE --to DATE | --animal ID]
 //                  (--pdf FILE | --csv FILE)
+// In place of the data folder, a PostgreSQL connection string names a server herd.
 // Exit codes: 0 done, 1 wrong arguments, 2 herd database, 3 report file,
 // 4 the report could not be run or written.
 #include "db/database.h"
 #include "db/dates.h"
+#include "db/serverherd.h"
 #include "reports/core/reportcsv.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportfiles.h"
@@ -21,7 +23,7 @@ int usage(const QString& why)
 {
     std::fprintf(stderr,
                  "ranchly-report: %s\n"
-                 "usage: ranchly-report <data folder> <report file> "
+                 "usage: ranchly-report <data folder | server> <report file> "
                  "[--from DATE --to DATE | --animal ID] (--pdf FILE | --csv FILE)\n"
                  "DATE is YYYY-MM-DD or MM/DD/YYYY.\n",
                  qPrintable(why));
@@ -95,13 +97,19 @@ int main(int argc, char** argv)
         return usage(QStringLiteral("the animal id is a whole number above 0"));
 
     const QString dataFolder = positional[0];
-    const QString dbPath = Database::pathFor(dataFolder);
-    if (!QFileInfo::exists(dbPath))
-        return fail(2, QStringLiteral("there is no herd database at %1")
-                           .arg(QDir::toNativeSeparators(dbPath)));
-    const Database::Result opened = Database::open(dataFolder);
-    if (!opened.ok)
-        return fail(2, opened.message);
+    if (ServerHerd::isConnectionString(dataFolder)) {
+        const Database::Result opened = Database::openServer(dataFolder);
+        if (!opened.ok)
+            return fail(2, opened.message);
+    } else {
+        const QString dbPath = Database::pathFor(dataFolder);
+        if (!QFileInfo::exists(dbPath))
+            return fail(2, QStringLiteral("there is no herd database at %1")
+                               .arg(QDir::toNativeSeparators(dbPath)));
+        const Database::Result opened = Database::open(dataFolder);
+        if (!opened.ok)
+            return fail(2, opened.message);
+    }
 
     // A report file named by a path that exists is taken as it is; else it
     // is looked for in the program's report folder, as the windows do.

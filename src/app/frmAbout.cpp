@@ -49,11 +49,14 @@ frmAbout::frmAbout(QWidget* parent)
     herdFile->setReadOnly(true);
     herdFile->setFrame(false);
     herdFile->setFocusPolicy(Qt::ClickFocus);
+    const bool server = Database::isServer();
     herdFile->setText(
-        QDir::toNativeSeparators(Database::pathFor(AppContext::instance().dataFolder())));
+        server ? Database::serverName()
+               : QDir::toNativeSeparators(Database::pathFor(AppContext::instance().dataFolder())));
     herdFile->setCursorPosition(0);
     herdFile->setToolTip(herdFile->text());
-    auto* herdLabel = new QLabel(QStringLiteral("Herd file:"), this);
+    auto* herdLabel =
+        new QLabel(server ? QStringLiteral("Server herd:") : QStringLiteral("Herd file:"), this);
     herdLabel->setObjectName(QStringLiteral("lblHerdFile"));
     herdLabel->setBuddy(herdFile);
 

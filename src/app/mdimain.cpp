@@ -1,6 +1,10 @@
 #include "mdimain.h"
 
+#include "db/appcontext.h"
+#include "db/database.h"
+#include "db/herdplace.h"
 #include "frmAbout.h"
+#include "frmConnectServer.h"
 #include "frmRanchly.h"
 #include "helpwindow.h"
 #include "maintenance/frmBackup.h"
@@ -9,6 +13,8 @@
 #include "maintenance/frmRestore.h"
 #include "reports/core/reportcatalog.h"
 #include "reports/reportlauncher.h"
+#include "serverlogin.h"
+#include "widgets/messageservice.h"
 #include "widgets/windowopener.h"
 
 #include <QAction>
@@ -23,7 +29,7 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("mdimain"));
     setWindowIcon(QIcon(QStringLiteral(":/logo.svg")));
-    setWindowTitle(QString());
+    showHerdInTitle();
     m_area = new QMdiArea(this);
     m_area->setObjectName(QStringLiteral("mdiArea"));
     m_area->setBackground(QApplication::palette().brush(QPalette::Dark));
@@ -42,6 +48,10 @@ mdimain::mdimain(QWidget* parent) : QMainWindow(parent)
     connect(exportData, &QAction::triggered, this, [this] {
         ReportLauncher::run(ReportCatalog::ExportFile, ReportCatalog::ExportTitle, this);
     });
+    file->addSeparator();
+    QAction* connectServer = file->addAction(QStringLiteral("Connect to Server\u2026"));
+    connectServer->setObjectName(QStringLiteral("mnuConnectServer"));
+    connect(connectServer, &QAction::triggered, this, &mdimain::openConnectServer);
     file->addSeparator();
     QAction* importAnimals = file->addAction(QStringLiteral("Import Animals from CSV\u2026"));
     importAnimals->setObjectName(QStringLiteral("mnuImportAnimals"));
@@ -143,4 +153,55 @@ void mdimain::closeHome()
     if (m_homeWindow)
         m_homeWindow->close();
     m_homeWindow = nullptr;
+}
+
+void mdimain::showHerdInTitle()
+{
+    setWindowTitle(Database::isServer() ? QStringLiteral("Ranchly - %1").arg(Database::serverName())
+                                        : QString());
+}
+
+void mdimain::openConnectServer()
+{
+    frmConnectServer window(this);
+    if (WindowOpener::exec(&window) != QDialog::Accepted)
+        return;
+    switchHerd(window.chosen());
+}
+
+bool mdimain::switchHerd(const QString& connection)
+{
+    const QString title = QStringLiteral("Ranchly - Database");
+    // What the windows show belongs to the herd being left.
+    m_area->closeAllSubWindows();
+    if (!m_area->subWindowList().isEmpty())
+        return false;
+    m_homeWindow = nullptr;
+    const QString before = Database::isServer() ? HerdPlace::chosenServer() : QString();
+    auto openHerd = [this](const QString& where) {
+        Database::close();
+        return where.isEmpty() ? Database::open(AppContext::instance().dataFolder())
+                               : ServerLogin::open(where, this);
+    };
+    Database::Result opened = openHerd(connection);
+    bool switched = opened.ok;
+    if (switched) {
+        if (!HerdPlace::fromEnvironment())
+            HerdPlace::remember(connection);
+    } else {
+        MessageService::inform(opened.message +
+                                   QStringLiteral("\n\nThe herd that was open is opened again."),
+                               title, MessageService::Warning, this);
+        opened = openHerd(before);
+        if (!opened.ok) {
+            MessageService::inform(opened.message, title, MessageService::Critical, this);
+            showHerdInTitle();
+            return false;
+        }
+    }
+    if (!opened.notice.isEmpty())
+        MessageService::inform(opened.notice, title, MessageService::Warning, this);
+    showHerdInTitle();
+    showHome(new frmRanchly);
+    return switched;
 }

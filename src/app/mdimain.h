@@ -32,6 +32,14 @@ public:
     void openRestore();
     void openImportAnimals();
     void openImportWeights();
+    void openConnectServer();
+    // Closes every window and opens the herd named (a server's connection
+    // string, or "" for the herd file), remembered for the next start. Where it
+    // cannot be opened, the user is told and the herd that was open comes back.
+    // False when a window would not close or the herd was not opened.
+    bool switchHerd(const QString& connection);
+    // The title bar names a server herd; a herd file keeps the plain frame.
+    void showHerdInTitle();
 
 private:
     QMdiArea* m_area = nullptr;

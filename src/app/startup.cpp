@@ -3,10 +3,13 @@
 #include "db/appcontext.h"
 #include "db/backgroundcheck.h"
 #include "db/database.h"
+#include "db/herdplace.h"
+#include "db/serverherd.h"
 #include "frmRanchly.h"
 #include "frmSplash.h"
 #include "maintenance/core/databasefiles.h"
 #include "mdimain.h"
+#include "serverlogin.h"
 #include "widgets/messageservice.h"
 #include "widgets/waitcursor.h"
 
@@ -58,43 +61,11 @@ bool putBackKeptCopy(const QString& dataFolder, const QString& why, const QStrin
 
 } // namespace
 
-mdimain* startProgram(int splashSeconds, bool offerRepair)
-{
-    const QString title = QStringLiteral("Ranchly - Database");
-    const QString dataFolder = AppContext::instance().dataFolder();
-    if (dataFolder.isEmpty()) {
-        MessageService::inform(
-            QStringLiteral("Your data folder cannot be found, so the herd database has no place. "
-                           "Set RANCHLY_DATA_DIR to the folder that is to hold the herd."),
-            title, MessageService::Critical);
-        return nullptr;
-    }
-    Database::Result opened;
-    bool offeredKeptCopy = false;
-    for (;;) {
-        opened = Database::open(dataFolder);
-        if (opened.ok)
-            break;
-        // A lock held by another program is let go sooner or later: the user may wait.
-        if (opened.problem == Database::Problem::Locked &&
-            MessageService::askRetryQuit(opened.message, title))
-            continue;
-        if (opened.problem == Database::Problem::Other && offerRepair && !offeredKeptCopy) {
-            offeredKeptCopy = true;
-            if (putBackKeptCopy(dataFolder, opened.message, title))
-                continue;
-            if (!DatabaseFiles::latestKeptCopy(Database::pathFor(dataFolder)).isEmpty())
-                return nullptr; // the question said why; No leaves everything as it is
-        }
-        if (opened.problem != Database::Problem::Locked)
-            MessageService::inform(opened.message, title, MessageService::Critical);
-        return nullptr;
-    }
-    if (!opened.notice.isEmpty())
-        MessageService::inform(opened.notice, title, MessageService::Warning);
-    if (opened.readOnly)
-        MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
+namespace {
 
+// The splash, its wait, and the main window with the home screen, on the herd just opened.
+mdimain* showHomeScreen(int splashSeconds)
+{
     WaitCursor wait;
     // The splash stays until more than the given whole seconds of the clock have passed.
     const int msIntoSecond = QTime::currentTime().msec();
@@ -136,9 +107,74 @@ mdimain* startProgram(int splashSeconds, bool offerRepair)
     return main;
 }
 
+} // namespace
+
+mdimain* startProgram(int splashSeconds, bool offerRepair)
+{
+    const QString title = QStringLiteral("Ranchly - Database");
+    const QString server = HerdPlace::chosenServer();
+    if (!server.isEmpty()) {
+        // A server herd: no data folder and no lock. A server that cannot be
+        // reached now may be tried again, or the herd file used instead.
+        for (;;) {
+            const Database::Result opened = ServerLogin::open(server);
+            if (opened.ok)
+                return showHomeScreen(splashSeconds);
+            if (MessageService::askRetryQuit(opened.message, title))
+                continue;
+            if (HerdPlace::fromEnvironment() ||
+                !MessageService::askYesNo(
+                    QStringLiteral("Open the herd file of this computer instead? Ranchly then "
+                                   "opens it at every start, until you connect to a server "
+                                   "again (File > Connect to Server)."),
+                    title))
+                return nullptr;
+            HerdPlace::remember(QString());
+            break;
+        }
+    }
+    const QString dataFolder = AppContext::instance().dataFolder();
+    if (dataFolder.isEmpty()) {
+        MessageService::inform(
+            QStringLiteral("Your data folder cannot be found, so the herd database has no place. "
+                           "Set RANCHLY_DATA_DIR to the folder that is to hold the herd."),
+            title, MessageService::Critical);
+        return nullptr;
+    }
+    Database::Result opened;
+    bool offeredKeptCopy = false;
+    for (;;) {
+        opened = Database::open(dataFolder);
+        if (opened.ok)
+            break;
+        // A lock held by another program is let go sooner or later: the user may wait.
+        if (opened.problem == Database::Problem::Locked &&
+            MessageService::askRetryQuit(opened.message, title))
+            continue;
+        if (opened.problem == Database::Problem::Other && offerRepair && !offeredKeptCopy) {
+            offeredKeptCopy = true;
+            if (putBackKeptCopy(dataFolder, opened.message, title))
+                continue;
+            if (!DatabaseFiles::latestKeptCopy(Database::pathFor(dataFolder)).isEmpty())
+                return nullptr; // the question said why; No leaves everything as it is
+        }
+        if (opened.problem != Database::Problem::Locked)
+            MessageService::inform(opened.message, title, MessageService::Critical);
+        return nullptr;
+    }
+    if (!opened.notice.isEmpty())
+        MessageService::inform(opened.notice, title, MessageService::Warning);
+    if (opened.readOnly)
+        MessageService::inform(opened.readOnlyMessage, title, MessageService::Warning);
+
+    return showHomeScreen(splashSeconds);
+}
+
 int checkProgram()
 {
     MessageService::startRecording();
+    // Nobody is there to type a password: libpq's own sources only.
+    ServerLogin::setPasswordAnswer([](const QString&) { return std::optional<QString>(); });
     // A check looks; it changes no file.
     mdimain* main = startProgram(0, false);
     // The look through the file for damage is waited for: what it finds is
@@ -147,6 +183,7 @@ int checkProgram()
         if (auto* check = main->findChild<BackgroundCheck*>())
             check->finish();
     const bool homeShown = main && main->isVisible();
+    const QString serverHerd = Database::serverName();
     delete main;
 
     AppContext& context = AppContext::instance();
@@ -159,7 +196,12 @@ int checkProgram()
     QTextStream out(stdout);
     out << "Program folder: " << native
         << (context.places().portable ? " (portable)" : " (installed)") << '\n'
-        << "Herd file: " << QDir::toNativeSeparators(Database::pathFor(context.dataFolder()))
+        << (HerdPlace::chosenServer().isEmpty()
+                ? QStringLiteral("Herd file: ") +
+                      QDir::toNativeSeparators(Database::pathFor(context.dataFolder()))
+                : QStringLiteral("Server herd: ") +
+                      (serverHerd.isEmpty() ? ServerHerd::displayName(HerdPlace::chosenServer())
+                                            : serverHerd))
         << " (" << (homeShown ? "open" : "not open") << ")\n"
         << "Reports: " << QDir::toNativeSeparators(context.reportsFolder()) << " ("
         << state(QFileInfo(context.reportsFolder()).isDir()) << ")\n"

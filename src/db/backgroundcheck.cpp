@@ -12,7 +12,8 @@ bool BackgroundCheck::isRunning() const
 
 void BackgroundCheck::start()
 {
-    if (isRunning())
+    // A server looks after its own pages; the look is the herd file's.
+    if (isRunning() || Database::isServer())
         return;
     struct Outcome {
         QString path;

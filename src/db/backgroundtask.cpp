@@ -2,9 +2,9 @@
 
 #include "database.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <sqlite3.h>
 
 struct TaskRun::State {
     BackgroundTask* owner = nullptr;
@@ -15,15 +15,16 @@ struct TaskRun::State {
     BackgroundTask::Deliver deliver; // owner's thread only
     std::shared_ptr<void> result;    // written by the job's thread before it ends
 
-    QMutex mutex; // guards engines: a handle is never interrupted after it closed
-    QList<sqlite3*> engines;
+    QMutex mutex; // guards interrupters: a connection is never interrupted after it closed
+    QHash<quint64, std::function<void()>> interrupters;
+    quint64 nextReader = 0;
 
     void cancel()
     {
         cancelled.store(true);
         const QMutexLocker lock(&mutex);
-        for (sqlite3* engine : std::as_const(engines))
-            sqlite3_interrupt(engine);
+        for (const auto& interrupt : std::as_const(interrupters))
+            interrupt();
     }
 };
 
@@ -46,21 +47,23 @@ void TaskRun::setProgress(qint64 done, qint64 total)
 ReadConnection TaskRun::openReader(ReadConnection::Api api)
 {
     ReadConnection reader = Database::openReader(api);
-    sqlite3* engine = reader.handle();
-    if (!engine)
+    std::function<void()> interrupt = reader.interrupter();
+    if (!interrupt)
         return reader;
     // The progress handler catches a cancel between statements, which
     // sqlite3_interrupt alone may miss.
     reader.stopWhen(&m_state->cancelled);
+    quint64 id = 0;
     {
         const QMutexLocker lock(&m_state->mutex);
-        m_state->engines.append(engine);
+        id = ++m_state->nextReader;
+        m_state->interrupters.insert(id, std::move(interrupt));
     }
     std::weak_ptr<State> weak = m_state;
-    reader.setBeforeClose([weak, engine] {
+    reader.setBeforeClose([weak, id] {
         if (const auto state = weak.lock()) {
             const QMutexLocker lock(&state->mutex);
-            state->engines.removeOne(engine);
+            state->interrupters.remove(id);
         }
     });
     return reader;

@@ -32,10 +32,12 @@ namespace {
 // the first herd opened on.
 [[maybe_unused]] const bool g_collation = Collation::registerForEveryConnection();
 // And the seat's name, which the triggers of a herd file record on the rows changed.
-[[maybe_unused]] const bool g_seat = Seat::registerForEveryConnection();
 
 QString g_currentPath;
 QString g_serverName; // the open server herd, as messages name it
+// Read by workers as they open their readers, so guarded like the path.
+QString g_serverConnection;
+QString g_serverPassword;
 // On a server herd: the other seats' changes reach this seat's notifier. A
 // child of that notifier, so it never outlives it, even at the program's end.
 QPointer<ServerNotices> g_notices;
@@ -551,7 +553,7 @@ Database::Result Database::openFile(const QString& path)
     return opened;
 }
 
-Database::Result Database::openServer(const QString& connection)
+Database::Result Database::openServer(const QString& connection, const QString& password)
 {
     close();
     const QString name = ServerHerd::displayName(connection);
@@ -560,14 +562,14 @@ Database::Result Database::openServer(const QString& connection)
         close();
         return failure(why);
     };
-    if (!ServerHerd::addConnection(connection, QLatin1String(ConnectionName), &error))
+    if (!ServerHerd::addConnection(connection, QLatin1String(ConnectionName), &error, password))
         return refuse(QStringLiteral("The server herd %1 cannot be opened: %2.").arg(name, error));
     QSqlDatabase db = Database::connection();
     if (!db.open())
         return refuse(QStringLiteral("The server herd %1 cannot be reached: %2.")
                           .arg(name, DbError::engineWords(db.lastError())));
     // Before anything is written: the rows this seat changes name it.
-    if (!Seat::applyTo(db, Seat::name(), &error))
+    if (!Seat::applyTo(db, Seat::name(), &error) || !ServerHerd::prepareSeat(db, &error))
         return refuse(QStringLiteral("The server herd %1 cannot be opened: %2.").arg(name, error));
     switch (ServerHerd::inspect(db, &error)) {
     case ServerHerd::Content::Herd:
@@ -601,7 +603,14 @@ Database::Result Database::openServer(const QString& connection)
                            "written to it.")
                 .arg(name, error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(error)));
     }
+    if (!ServerHerd::provideSeatRows(db, &error))
+        return refuse(QStringLiteral("The server herd %1 cannot be opened: %2.").arg(name, error));
     g_serverName = name;
+    {
+        const QMutexLocker lock(&g_currentPathMutex);
+        g_serverConnection = connection;
+        g_serverPassword = password;
+    }
     HerdNotifier& notifier = AppContext::instance().notifier();
     g_notices = new ServerNotices(db, &notifier, &notifier);
     return succeeded();
@@ -610,6 +619,11 @@ Database::Result Database::openServer(const QString& connection)
 QString Database::serverName()
 {
     return isOpen() ? g_serverName : QString();
+}
+
+bool Database::isServer()
+{
+    return !serverName().isEmpty();
 }
 
 QSqlDatabase Database::connection()
@@ -658,10 +672,31 @@ void Database::checkpoint()
 
 ReadConnection Database::openReader(ReadConnection::Api api)
 {
+    QString server, password;
+    {
+        const QMutexLocker lock(&g_currentPathMutex);
+        server = g_serverConnection;
+        password = g_serverPassword;
+    }
+    if (!server.isEmpty())
+        return ReadConnection::openServer(server, password);
     const QString path = currentPath();
     if (path.isEmpty())
         return ReadConnection();
     return ReadConnection::open(path, api, g_busyTimeout.load());
+}
+
+ReadConnection Database::openServerWriter()
+{
+    QString server, password;
+    {
+        const QMutexLocker lock(&g_currentPathMutex);
+        server = g_serverConnection;
+        password = g_serverPassword;
+    }
+    if (server.isEmpty())
+        return ReadConnection();
+    return ReadConnection::openServer(server, password, true);
 }
 
 void Database::close()
@@ -690,6 +725,8 @@ void Database::close()
     g_serverName.clear();
     const QMutexLocker lock(&g_currentPathMutex);
     g_currentPath.clear();
+    g_serverConnection.clear();
+    g_serverPassword.clear();
 }
 
 bool Database::quickCheck(QSqlDatabase db, QString* problems)

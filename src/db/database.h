@@ -45,9 +45,13 @@ public:
     // libpq connection string). An empty database gets a new herd, in one
     // transaction; a database of another program, or of a newer Ranchly, is
     // refused and never written to. No lock file: several seats share a server herd.
-    static Result openServer(const QString& connection);
+    // A password the user typed in is kept in memory for this herd's other
+    // connections, never written anywhere.
+    static Result openServer(const QString& connection, const QString& password = QString());
     // How the open server herd is named ("" when a file or nothing is open).
     static QString serverName();
+    // Whether the open herd is on a server.
+    static bool isServer();
 
     // Checks a file without writing to it: a Ranchly database of this or an
     // older schema version? Used before opening and before a restore.
@@ -98,6 +102,9 @@ public:
     // its own, opened on (and only for) the calling thread. Inside a
     // BackgroundTask, TaskRun::openReader() adds cancelling to it.
     static ReadConnection openReader(ReadConnection::Api api = ReadConnection::Api::Sql);
+    // A worker's own session on the open server herd that may write, as the
+    // program's connection would (an invalid one on a herd file).
+    static ReadConnection openServerWriter();
     static void close();
 
     static const char* const ConnectionName;

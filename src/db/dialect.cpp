@@ -24,7 +24,54 @@ QStringList engineStatements(Engine engine)
             QStringLiteral("CREATE FUNCTION AddDays(day TEXT, days BIGINT) RETURNS TEXT LANGUAGE "
                            "plpgsql IMMUTABLE AS $$ BEGIN RETURN to_char(CAST(substr(day, 1, 10) "
                            "AS DATE) + CAST(days AS INT), 'YYYY-MM-DD'); EXCEPTION WHEN "
-                           "others THEN RETURN NULL; END $$")};
+                           "others THEN RETURN NULL; END $$"),
+            // SQLite's functions that report files use, with SQLite's answers
+            // (Null for a text that is no day), so a report file runs on both.
+            QStringLiteral("CREATE FUNCTION ifnull(value anycompatible, otherwise anycompatible) "
+                           "RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $$ SELECT "
+                           "coalesce(value, otherwise) $$"),
+            QStringLiteral("CREATE FUNCTION julianday(day TEXT) RETURNS DOUBLE PRECISION "
+                           "LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN RETURN CAST(to_char(CAST("
+                           "day AS DATE), 'J') AS DOUBLE PRECISION) - 0.5; EXCEPTION WHEN "
+                           "others THEN RETURN NULL; END $$"),
+            QStringLiteral("CREATE FUNCTION date(day TEXT) RETURNS TEXT LANGUAGE plpgsql "
+                           "IMMUTABLE AS $$ BEGIN RETURN to_char(CAST(day AS DATE), 'YYYY-MM-DD'); "
+                           "EXCEPTION WHEN others THEN RETURN NULL; END $$"),
+            // printf's %g only (six significant digits, no trailing zeros): what report files use.
+            QStringLiteral("CREATE FUNCTION printf(form TEXT, value DOUBLE PRECISION) RETURNS "
+                           "TEXT LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN IF form <> '%g' THEN "
+                           "RAISE EXCEPTION 'printf takes only %%g on a server herd'; END IF; IF "
+                           "value IS NULL THEN RETURN NULL; END IF; IF value = 0 THEN RETURN '0'; "
+                           "END IF; RETURN CAST(trim_scale(round(CAST(value AS NUMERIC), 5 - "
+                           "CAST(floor(log(abs(CAST(value AS NUMERIC)))) AS INT))) AS TEXT); "
+                           "END $$"),
+            QStringLiteral("CREATE FUNCTION group_concat_step(joined TEXT, value TEXT, separator "
+                           "TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN "
+                           "value IS NULL THEN joined WHEN joined IS NULL THEN value ELSE joined "
+                           "|| separator || value END $$"),
+            QStringLiteral("CREATE AGGREGATE group_concat(TEXT, TEXT) (SFUNC = "
+                           "group_concat_step, STYPE = TEXT)"),
+            QStringLiteral("CREATE FUNCTION date(day TEXT, modifier TEXT) RETURNS TEXT LANGUAGE "
+                           "plpgsql IMMUTABLE AS $$ BEGIN RETURN to_char(CAST(day AS DATE) + "
+                           "CAST(modifier AS INTERVAL), 'YYYY-MM-DD'); EXCEPTION WHEN others "
+                           "THEN RETURN NULL; END $$"),
+            QStringLiteral("CREATE FUNCTION strftime(form TEXT, day TEXT) RETURNS TEXT LANGUAGE "
+                           "plpgsql IMMUTABLE AS $$ BEGIN RETURN to_char(CAST(day AS DATE), "
+                           "replace(replace(replace(form, '%Y', 'YYYY'), '%m', 'MM'), '%d', "
+                           "'DD')); EXCEPTION WHEN others THEN RETURN NULL; END $$")};
+}
+
+QString statementFor(const QString& sql, Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return sql;
+    // SQLite's order-keeping CROSS JOIN ... ON is a plain join to the server.
+    static const QRegularExpression crossJoinOn(
+        QStringLiteral("\\bCROSS\\s+JOIN(\\s+\\w+(?:\\s+(?:AS\\s+)?(?!ON\\b)\\w+)?\\s+ON\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString s = sql;
+    s.replace(crossJoinOn, QStringLiteral("JOIN\\1"));
+    return s;
 }
 
 QString schemaStatement(const QString& sqliteStatement, Engine engine)

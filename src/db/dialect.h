@@ -29,6 +29,10 @@ QStringList engineStatements(Engine engine);
 // ISO text; Null where `day` is not a day.
 QString addDays(const QString& day, const QString& days, Engine engine);
 
+// A statement of a report file or saved query as the engine takes it: on a
+// server, SQLite's CROSS JOIN ... ON becomes a plain join.
+QString statementFor(const QString& sql, Engine engine);
+
 // An inner join written so that SQLite keeps the tables in the order given
 // (its CROSS JOIN); on a server the planner orders them.
 QString orderedJoin(Engine engine);

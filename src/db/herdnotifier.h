@@ -14,4 +14,7 @@ signals:
     void herdChanged();
     // The farm's name or address changed.
     void farmChanged();
+    // Another seat of a server herd changed the herd (said besides herdChanged):
+    // lists read before it may be out of date.
+    void herdChangedElsewhere();
 };

@@ -1,11 +1,15 @@
 #include "readconnection.h"
 
 #include "dberror.h"
+#include "serverherd.h"
+#include "serverrows.h"
 
 #include <QElapsedTimer>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 struct ReadConnection::Impl {
@@ -19,6 +23,7 @@ struct ReadConnection::Impl {
     QElapsedTimer clock;
     qint64 limit = -1;
     std::function<void()> beforeClose;
+    PGcancel* serverCancel = nullptr; // a server herd's: asks the server to stop a statement
 
     static int progress(void* self)
     {
@@ -41,6 +46,8 @@ struct ReadConnection::Impl {
     {
         if (beforeClose)
             beforeClose();
+        if (serverCancel)
+            PQfreeCancel(serverCancel);
         if (engine)
             sqlite3_progress_handler(engine, 0, nullptr, nullptr);
         if (ownsEngine) {
@@ -98,6 +105,59 @@ ReadConnection ReadConnection::open(const QString& filePath, Api api, int busyTi
     return c;
 }
 
+ReadConnection ReadConnection::openServer(const QString& connection, const QString& password,
+                                          bool writable)
+{
+    ReadConnection c;
+    c.d = std::make_unique<Impl>();
+    Impl& d = *c.d;
+    d.connectionName =
+        QStringLiteral("ranchly-reader-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!ServerHerd::addConnection(connection, d.connectionName, &d.error, password))
+        return c;
+    QSqlDatabase db = QSqlDatabase::database(d.connectionName, false);
+    if (!db.open()) {
+        d.error = DbError::engineWords(db.lastError());
+        return c;
+    }
+    QSqlQuery q(db);
+    // A reader never writes, whatever SQL a report file holds.
+    if ((!writable &&
+         !q.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) ||
+        !ServerHerd::prepareSeat(db, &d.error)) {
+        if (d.error.isEmpty())
+            d.error = DbError::engineWords(q.lastError());
+        return c;
+    }
+    const QVariant h = db.driver()->handle();
+    if (ServerRows::isServerHandle(h))
+        d.serverCancel = PQgetCancel(*static_cast<PGconn* const*>(h.constData()));
+    d.open = true;
+    return c;
+}
+
+bool ReadConnection::isServer() const
+{
+    return d && d->serverCancel;
+}
+
+std::function<void()> ReadConnection::interrupter() const
+{
+    if (!isOpen())
+        return {};
+    if (d->serverCancel) {
+        PGcancel* cancel = d->serverCancel;
+        return [cancel] {
+            char why[256];
+            PQcancel(cancel, why, int(sizeof why));
+        };
+    }
+    sqlite3* engine = d->engine;
+    if (!engine)
+        return {};
+    return [engine] { sqlite3_interrupt(engine); };
+}
+
 bool ReadConnection::isOpen() const
 {
     return d && d->open;
@@ -138,6 +198,11 @@ void ReadConnection::setTimeLimit(qint64 milliseconds) const
     if (!d)
         return;
     d->limit = milliseconds;
+    if (d->serverCancel) {
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax<qint64>(milliseconds, 0)));
+        return;
+    }
     if (milliseconds >= 0)
         d->clock.start();
     d->watch();

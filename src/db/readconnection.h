@@ -8,8 +8,8 @@
 
 struct sqlite3;
 
-// A read-only connection of its own to a herd file, for the one thread that
-// opened it (a worker). Get one from Database::openReader() or, inside a
+// A read-only connection of its own to the herd (a file, or a server herd),
+// for the one thread that opened it (a worker). Get one from Database::openReader() or, inside a
 // background task, TaskRun::openReader(), which also lets a cancel stop its
 // statements at once. Closed when it goes.
 class ReadConnection {
@@ -32,7 +32,14 @@ public:
     // Api::Sql only: the connection for QSqlQuery.
     QSqlDatabase db() const;
     // Either kind: the engine's handle (reads through sqlite3_*, interrupts).
+    // nullptr on a server herd, which is read through db() only.
     sqlite3* handle() const;
+    // Whether this reads a herd on a server.
+    bool isServer() const;
+
+    // Stops the statement running now; callable from any thread while the
+    // connection is open (TaskRun's cancel uses it).
+    std::function<void()> interrupter() const;
 
     // While the flag is set, every statement on this connection stops within
     // a thousand engine steps with SQLITE_INTERRUPT. nullptr: none.
@@ -47,6 +54,10 @@ public:
 
     // Opens one; use Database::openReader() rather than this.
     static ReadConnection open(const QString& filePath, Api api, int busyTimeoutMs);
+    // The same on a server herd (always through Qt SQL, whatever the Api asked).
+    // writable: a worker's own session that may write (a restore into the server herd).
+    static ReadConnection openServer(const QString& connection, const QString& password,
+                                     bool writable = false);
 
 private:
     struct Impl;

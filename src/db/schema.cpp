@@ -44,6 +44,46 @@ QStringList requiredViews()
             "QuerySire"};
 }
 
+namespace {
+
+// On a server every seat has its own row: the table holds a row per seat and
+// the view of the table's name shows the seat's own, so the saved queries and
+// reports read and write it as they do the file's one row.
+QStringList parameterTable(const QString& name, const QString& columns, Dialect::Engine engine)
+{
+    const QString create = QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns);
+    if (engine == Dialect::Engine::SQLite)
+        return {create};
+    QStringList names;
+    for (const QString& column : columns.split(QLatin1Char(',')))
+        names << column.trimmed().section(QLatin1Char(' '), 0, 0);
+    return {QStringLiteral("CREATE TABLE %1%2 (Seat TEXT NOT NULL "
+                           "DEFAULT current_setting('ranchly.seat'), %3)")
+                .arg(name, QLatin1String(SeatTableSuffix), columns),
+            QStringLiteral("CREATE INDEX %1%2_Seat ON %1%2 (Seat)")
+                .arg(name, QLatin1String(SeatTableSuffix)),
+            QStringLiteral("CREATE VIEW %1 AS SELECT %2, rowid FROM %1%3 WHERE Seat = "
+                           "current_setting('ranchly.seat', true)")
+                .arg(name, names.join(QStringLiteral(", ")), QLatin1String(SeatTableSuffix))};
+}
+
+} // namespace
+
+QStringList seatRowStatements()
+{
+    QStringList s;
+    for (const QString& insert :
+         {QStringLiteral("PastureLookup SELECT 0"), QStringLiteral("BreedLookup SELECT 0"),
+          QStringLiteral("EventLookup SELECT 0"), QStringLiteral("AnimalLookup SELECT 0"),
+          QStringLiteral("AnimalIDLookup SELECT 0"),
+          QStringLiteral("DateRangeReports SELECT NULL, NULL")}) {
+        const QString table = insert.section(QLatin1Char(' '), 0, 0);
+        s << QStringLiteral("INSERT INTO %1 WHERE NOT EXISTS (SELECT 1 FROM %2)")
+                 .arg(insert, table);
+    }
+    return s;
+}
+
 QStringList createStatements(Dialect::Engine engine)
 {
     QStringList s = Dialect::engineStatements(engine);
@@ -116,14 +156,22 @@ QStringList createStatements(Dialect::Engine engine)
     s << "CREATE INDEX EventTable_Subject ON EventTable (EventSubject)";
     s << "CREATE INDEX EventTable_Type ON EventTable (EventType)";
     s << "CREATE INDEX EventTable_Date ON EventTable (EventDate)";
+    // Edit Events' first rows of one type in its order, where the server has no date-index
+    // walk with a type filter the way the file's engine does.
+    if (engine == Dialect::Engine::PostgreSQL)
+        s << "CREATE INDEX EventTable_TypeDate ON EventTable (EventType, EventDate NULLS FIRST, "
+             "EventId)";
 
     // One-row parameter tables read by the saved queries and reports.
-    s << "CREATE TABLE PastureLookup (PastureLookup INTEGER)";
-    s << "CREATE TABLE BreedLookup (Breednum INTEGER)";
-    s << "CREATE TABLE EventLookup (EventId INTEGER)";
-    s << "CREATE TABLE AnimalLookup (AnimalID INTEGER)";
-    s << "CREATE TABLE AnimalIDLookup (animalid INTEGER)";
-    s << "CREATE TABLE DateRangeReports (datefrom TEXT, dateto TEXT)";
+    s << parameterTable(QStringLiteral("PastureLookup"), QStringLiteral("PastureLookup INTEGER"),
+                        engine);
+    s << parameterTable(QStringLiteral("BreedLookup"), QStringLiteral("Breednum INTEGER"), engine);
+    s << parameterTable(QStringLiteral("EventLookup"), QStringLiteral("EventId INTEGER"), engine);
+    s << parameterTable(QStringLiteral("AnimalLookup"), QStringLiteral("AnimalID INTEGER"), engine);
+    s << parameterTable(QStringLiteral("AnimalIDLookup"), QStringLiteral("animalid INTEGER"),
+                        engine);
+    s << parameterTable(QStringLiteral("DateRangeReports"),
+                        QStringLiteral("datefrom TEXT, dateto TEXT"), engine);
     s << "INSERT INTO PastureLookup VALUES (0)";
     s << "INSERT INTO BreedLookup VALUES (0)";
     s << "INSERT INTO EventLookup VALUES (0)";
@@ -281,13 +329,14 @@ QStringList rowVersionStatements(Dialect::Engine engine)
                     "END $$"),
                 QStringLiteral("CREATE TRIGGER AnimalHeader_Changed BEFORE UPDATE ON AnimalHeader "
                                "FOR EACH ROW EXECUTE FUNCTION AnimalHeader_Version()")};
-    // The seat's name comes from the program (Seat::registerForEveryConnection).
+    // A file has one seat at a time, and tools outside the program (the
+    // sqlite3 shell) change it too: a change leaves the seat empty, for "this
+    // computer"; the detail window's save names it, raising the version itself.
     return {QStringLiteral("CREATE TRIGGER AnimalHeader_Changed AFTER UPDATE ON AnimalHeader "
                            "WHEN NEW.RowVersion = OLD.RowVersion BEGIN UPDATE AnimalHeader SET "
-                           "RowVersion = OLD.RowVersion + 1, ChangedOn = %1(), ChangedAt = "
-                           "strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime') WHERE AnimalId = "
-                           "NEW.AnimalId; END")
-                .arg(QLatin1String(Seat::SqlFunction))};
+                           "RowVersion = OLD.RowVersion + 1, ChangedOn = NULL, ChangedAt = "
+                           "strftime('%Y-%m-%dT%H:%M:%S', 'now', 'localtime') WHERE "
+                           "AnimalId = NEW.AnimalId; END")};
 }
 
 QStringList upgradeStatements(int version, Dialect::Engine engine)

@@ -38,6 +38,12 @@ QStringList rowVersionStatements(Dialect::Engine engine = Dialect::Engine::SQLit
 // the engine takes them; run in one transaction with the other steps.
 QStringList upgradeStatements(int version, Dialect::Engine engine);
 
+// On a server the one-row parameter tables keep a row per seat in the table
+// <name>_Seats, shown through a view of the table's own name.
+inline constexpr char SeatTableSuffix[] = "_Seats";
+// Gives the seat of the connection its parameter rows where it has none yet.
+QStringList seatRowStatements();
+
 // Every table of a herd of this version, as the schema names them.
 QStringList tableNames();
 // The tables whose key is numbered by the engine, each as {table, key column}:

@@ -8,27 +8,9 @@
 #include <QSysInfo>
 #include <QTimeZone>
 
-#include <sqlite3.h>
-
 namespace Seat {
 
 namespace {
-
-void sqliteSeat(sqlite3_context* context, int, sqlite3_value**)
-{
-    // Asked once per changed row: the name is read once per run.
-    static const QByteArray utf8 = name().toUtf8();
-    sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-}
-
-int addToConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
-{
-    // Innocuous: the triggers of a herd file may call it wherever the
-    // engine trusts its schema less.
-    sqlite3_create_function_v2(db, SqlFunction, 0, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr,
-                               sqliteSeat, nullptr, nullptr, nullptr);
-    return SQLITE_OK;
-}
 
 bool setting(QSqlQuery& q, const char* name, const QString& value)
 {
@@ -78,11 +60,6 @@ bool applyTo(QSqlDatabase db, const QString& seatName, QString* error)
         }
     }
     return true;
-}
-
-bool registerForEveryConnection()
-{
-    return sqlite3_auto_extension(reinterpret_cast<void (*)()>(addToConnection)) == SQLITE_OK;
 }
 
 } // namespace Seat

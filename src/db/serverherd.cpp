@@ -4,10 +4,12 @@
 #include "schema.h"
 
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QUuid>
 
 #include <libpq-fe.h>
 
@@ -67,7 +69,7 @@ Options parse(const QString& connection)
 QStringList schemaObjects(const QString& kind)
 {
     static const QRegularExpression created(
-        QStringLiteral("^\\s*CREATE (TABLE|VIEW|FUNCTION|COLLATION) (\\w+)"));
+        QStringLiteral("^\\s*CREATE (TABLE|VIEW|FUNCTION|AGGREGATE|COLLATION) (\\w+)"));
     QStringList names;
     for (const QString& sql : Schema::createStatements(Dialect::Engine::PostgreSQL)) {
         const QRegularExpressionMatch m = created.match(sql);
@@ -94,7 +96,8 @@ bool isConnectionString(const QString& text)
            text.startsWith(QLatin1String("postgres://")) || text.contains(QLatin1Char('='));
 }
 
-bool addConnection(const QString& connection, const QString& name, QString* error)
+bool addConnection(const QString& connection, const QString& name, QString* error,
+                   const QString& password)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
         if (error)
@@ -112,13 +115,80 @@ bool addConnection(const QString& connection, const QString& name, QString* erro
     db.setHostName(o.host);
     db.setDatabaseName(o.dbname);
     db.setUserName(o.user);
-    db.setPassword(o.password);
+    db.setPassword(password.isEmpty() ? o.password : password);
     bool portOk = false;
     const int port = o.port.toInt(&portOk);
     if (portOk)
         db.setPort(port);
-    db.setConnectOptions(o.others.join(QLatin1Char(';')));
+    QStringList options = o.others;
+    // The server's list of sessions says which program each seat runs.
+    if (!connection.contains(QLatin1String("application_name")))
+        options << QStringLiteral("application_name='Ranchly'");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
     return true;
+}
+
+bool wantsPassword(const QString& serverWords)
+{
+    return serverWords.contains(QLatin1String("no password supplied")) ||
+           serverWords.contains(QLatin1String("password authentication failed"));
+}
+
+QString seatId()
+{
+    static const QString id = [] {
+        QSettings settings(QStringLiteral("Ranchly"), QStringLiteral("Ranchly"));
+        QString seat = settings.value(QStringLiteral("server/seat")).toString();
+        if (seat.isEmpty()) {
+            seat = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            settings.setValue(QStringLiteral("server/seat"), seat);
+        }
+        return seat;
+    }();
+    return id;
+}
+
+bool prepareSeat(QSqlDatabase db, QString* error, const QString& seat)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT set_config('ranchly.seat', ?, false)"));
+    q.addBindValue(seat);
+    if (q.exec())
+        return true;
+    if (error)
+        *error = DbError::engineWords(q.lastError());
+    return false;
+}
+
+bool provideSeatRows(QSqlDatabase db, QString* error)
+{
+    QSqlQuery q(db);
+    for (const QString& sql : Schema::seatRowStatements())
+        if (!run(q, sql, error))
+            return false;
+    return true;
+}
+
+QString connectionString(const QString& host, int port, const QString& database,
+                         const QString& user, bool requireTls)
+{
+    auto quoted = [](QString v) {
+        v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        v.replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QStringLiteral("'%1'").arg(v);
+    };
+    QStringList parts;
+    if (!host.trimmed().isEmpty())
+        parts << QStringLiteral("host=") + quoted(host.trimmed());
+    if (port > 0)
+        parts << QStringLiteral("port=%1").arg(port);
+    if (!database.trimmed().isEmpty())
+        parts << QStringLiteral("dbname=") + quoted(database.trimmed());
+    if (!user.trimmed().isEmpty())
+        parts << QStringLiteral("user=") + quoted(user.trimmed());
+    // libpq's own default (prefer) uses TLS whenever the server offers it.
+    parts << (requireTls ? QStringLiteral("sslmode=require") : QStringLiteral("sslmode=prefer"));
+    return parts.join(QLatin1Char(' '));
 }
 
 QString displayName(const QString& connection)
@@ -216,8 +286,26 @@ bool drop(QSqlDatabase db, QString* error)
         statements << QStringLiteral("DROP VIEW IF EXISTS %1 CASCADE").arg(v);
     for (const QString& t : schemaObjects(QStringLiteral("TABLE")) + QStringList{versionTable})
         statements << QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(t);
-    for (const QString& f : schemaObjects(QStringLiteral("FUNCTION")))
-        statements << QStringLiteral("DROP FUNCTION IF EXISTS %1 CASCADE").arg(f);
+    // Functions by their signatures: a name may stand for several.
+    QStringList routines =
+        schemaObjects(QStringLiteral("FUNCTION")) + schemaObjects(QStringLiteral("AGGREGATE"));
+    for (QString& r : routines)
+        r = QLatin1Char('\'') + r.toLower() + QLatin1Char('\'');
+    if (!run(
+            q,
+            QStringLiteral("SELECT CASE WHEN p.prokind = 'a' THEN 'AGGREGATE' ELSE 'FUNCTION' END, "
+                           "CAST(CAST(p.oid AS regprocedure) AS TEXT) FROM pg_proc AS p JOIN "
+                           "pg_namespace AS n ON n.oid = p.pronamespace WHERE n.nspname = "
+                           "current_schema() AND lower(p.proname) IN (%1) ORDER BY p.prokind")
+                .arg(routines.join(QLatin1Char(','))),
+            error))
+        return false;
+    QStringList drops;
+    while (q.next())
+        drops << QStringLiteral("DROP %1 IF EXISTS %2 CASCADE")
+                     .arg(q.value(0).toString(), q.value(1).toString());
+    // Aggregates ('a') first: they use their step functions.
+    statements << drops;
     for (const QString& c : schemaObjects(QStringLiteral("COLLATION")))
         statements << QStringLiteral("DROP COLLATION IF EXISTS %1 CASCADE").arg(c);
     for (const QString& sql : statements)

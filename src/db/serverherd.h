@@ -15,8 +15,28 @@ namespace ServerHerd {
 bool isConnectionString(const QString& text);
 
 // Adds the Qt SQL connection `name` for the server, not yet opened; false
-// with *error when the driver is missing or the string cannot be read.
-bool addConnection(const QString& connection, const QString& name, QString* error);
+// with *error when the driver is missing or the string cannot be read. A
+// password the user typed in (kept in memory only) goes with it.
+bool addConnection(const QString& connection, const QString& name, QString* error,
+                   const QString& password = QString());
+
+// Whether the server refused a connection for want of a (right) password, so
+// the user may be asked for one.
+bool wantsPassword(const QString& serverWords);
+
+// This user's seat on this computer: made once and remembered, so its
+// parameter rows on a server are found again at the next start.
+QString seatId();
+
+// Marks a connection as this seat's, after it opened: what is kept per seat
+// on the server (the report and query parameters) is this seat's on it.
+bool prepareSeat(QSqlDatabase db, QString* error, const QString& seat = seatId());
+// Gives the seat its parameter rows where it has none yet (a writing connection).
+bool provideSeatRows(QSqlDatabase db, QString* error);
+
+// A connection string from its parts (empty parts left out), quoted as libpq reads it.
+QString connectionString(const QString& host, int port, const QString& database,
+                         const QString& user, bool requireTls);
 
 // How messages name the server herd: database, host and user, never a password.
 QString displayName(const QString& connection);

@@ -46,9 +46,10 @@ void ServerNotices::received(const QString& channel, int source)
     if (source == int(QSqlDriver::SelfSource))
         return;
     m_relaying = true;
-    if (channel == QLatin1String(HerdChannel))
+    if (channel == QLatin1String(HerdChannel)) {
         emit m_notifier->herdChanged();
-    else if (channel == QLatin1String(FarmChannel))
+        emit m_notifier->herdChangedElsewhere();
+    } else if (channel == QLatin1String(FarmChannel))
         emit m_notifier->farmChanged();
     m_relaying = false;
 }

@@ -14,6 +14,7 @@
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/stalenotice.h"
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
@@ -194,6 +195,7 @@ frmEditEvents::frmEditEvents(QWidget* parent)
 
     centreWindow(this);
     View();
+    StaleNotice::watch(this);
 }
 
 frmEditEvents::~frmEditEvents()

@@ -11,6 +11,7 @@
 #include "widgets/focuscolour.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
+#include "widgets/stalenotice.h"
 #include "widgets/waitcursor.h"
 #include "workparts.h"
 
@@ -144,6 +145,7 @@ frmWeanCattle::frmWeanCattle(QWidget* parent)
     m_optCalf[0]->setChecked(true);
     resize(880, 680);
     centreWindow(this);
+    StaleNotice::watch(this);
 }
 
 void frmWeanCattle::loadLocations()

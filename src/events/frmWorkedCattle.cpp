@@ -15,6 +15,7 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/stalenotice.h"
 #include "widgets/waitcursor.h"
 #include "workparts.h"
 
@@ -207,6 +208,7 @@ frmWorkedCattle::frmWorkedCattle(QWidget* parent)
     loadEventTypes();
     resize(780, 760);
     centreWindow(this);
+    StaleNotice::watch(this);
 }
 
 void frmWorkedCattle::loadLocations()

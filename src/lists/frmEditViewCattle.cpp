@@ -8,6 +8,7 @@
 #include "widgets/focuscolour.h"
 #include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
+#include "widgets/stalenotice.h"
 #include "widgets/windowopener.h"
 
 #include <QButtonGroup>
@@ -127,6 +128,7 @@ frmEditViewCattle::frmEditViewCattle(QWidget* parent) : QDialog(parent)
     AppContext::instance().selectedAnimalId = AppContext::NoAnimal;
     adjustSize();
     centreWindow(this);
+    StaleNotice::watch(this);
 }
 
 void frmEditViewCattle::locationChosen(int index)

@@ -12,6 +12,7 @@
 #include "widgets/locationprompt.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
+#include "widgets/stalenotice.h"
 #include "widgets/waitcursor.h"
 
 #include <QComboBox>
@@ -96,6 +97,7 @@ frmRelocateCattle::frmRelocateCattle(QWidget* parent)
     m_loaded = loadLocations();
     resize(760, 600);
     centreWindow(this);
+    StaleNotice::watch(this);
 }
 
 bool frmRelocateCattle::loadLocations()

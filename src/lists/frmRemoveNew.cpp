@@ -16,6 +16,7 @@
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
 #include "widgets/numberbox.h"
+#include "widgets/stalenotice.h"
 #include "widgets/waitcursor.h"
 
 #include <QApplication>
@@ -143,6 +144,7 @@ frmRemoveNew::frmRemoveNew(QWidget* parent)
     m_loaded = loadLocations();
     resize(760, 640);
     centreWindow(this);
+    StaleNotice::watch(this);
 }
 
 bool frmRemoveNew::loadLocations()

@@ -3,6 +3,7 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "maintenance/core/databasefiles.h"
+#include "maintenance/core/herdcopy.h"
 #include "progressrun.h"
 #include "widgets/centre.h"
 #include "widgets/filedialogservice.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,6 +34,14 @@ QLabel* borderedLabel(QWidget* parent, const QString& name, const QString& capti
 }
 
 } // namespace
+
+qint64 frmBackup::serverHerdSize()
+{
+    QSqlQuery q(Database::connection());
+    return q.exec(QStringLiteral("SELECT pg_database_size(current_database())")) && q.next()
+               ? q.value(0).toLongLong()
+               : 0;
+}
 
 QString frmBackup::databasePath()
 {
@@ -104,7 +114,8 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     // Load step. What the log holds is moved into the file first, so its size
     // is the herd's.
     Database::checkpoint();
-    m_size->setText(DatabaseFiles::sizeText(QFileInfo(databasePath()).size()));
+    m_size->setText(DatabaseFiles::sizeText(
+        Database::isServer() ? serverHerdSize() : QFileInfo(databasePath()).size()));
     adjustSize();
     centreWindow(this);
 }
@@ -129,11 +140,20 @@ void frmBackup::save()
         outcome.error = QStringLiteral("No file was chosen for the backup.");
     } else {
         const QString source = databasePath();
+        const bool server = Database::isServer();
         ProgressRun::run(
             this,
             QStringLiteral("Saving the backup to %1 ...").arg(QDir::toNativeSeparators(target)),
             true, [&](const DatabaseFiles::Progress& progress) {
-                outcome = DatabaseFiles::backup(source, target, progress);
+                if (!server) {
+                    outcome = DatabaseFiles::backup(source, target, progress);
+                    return;
+                }
+                // A server herd is backed up as a herd file, the portable form of any herd.
+                const HerdCopy::Outcome copied = HerdCopy::backupServer(target, progress);
+                outcome.ok = copied.ok;
+                outcome.cancelled = copied.failure == HerdCopy::Outcome::Failure::Cancelled;
+                outcome.error = copied.error;
             });
     }
     if (outcome.cancelled)

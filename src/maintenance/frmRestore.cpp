@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "frmBackup.h"
 #include "maintenance/core/databasefiles.h"
+#include "maintenance/core/herdcopy.h"
 #include "maintenance/core/restorecandidate.h"
 #include "progressrun.h"
 #include "widgets/centre.h"
@@ -11,6 +12,7 @@
 #include "widgets/focuscolour.h"
 #include "widgets/messageservice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -130,10 +132,25 @@ void frmRestore::restoreBackup()
         MessageService::inform(ErrorText, ErrorTitle, MessageService::Critical, this);
         return;
     }
-    const QString database = frmBackup::databasePath();
+    const bool server = Database::isServer();
+    // A server herd's new herd is built in a scratch file first, checked as a file's would be.
+    const QString database = server ? QDir(QDir::tempPath())
+                                          .filePath(QStringLiteral("ranchly-restore-%1/Ranchly.mdb")
+                                                        .arg(QCoreApplication::applicationPid()))
+                                    : frmBackup::databasePath();
+    if (server && !QDir().mkpath(QFileInfo(database).absolutePath())) {
+        MessageService::inform(QStringLiteral("%1\n\nNo scratch folder for the restore can be "
+                                              "made in %2.\n\nYour herd database was not "
+                                              "changed.")
+                                   .arg(ErrorText, QDir::toNativeSeparators(QDir::tempPath())),
+                               ErrorTitle, MessageService::Critical, this);
+        return;
+    }
     // A herd that another program holds is not replaced under it.
-    const DatabaseFiles::Outcome free = DatabaseFiles::checkNotInUse(
-        database, Database::isOpen() && Database::currentPath() == database);
+    const DatabaseFiles::Outcome free =
+        server ? DatabaseFiles::Outcome{true, false, {}, {}}
+               : DatabaseFiles::checkNotInUse(database, Database::isOpen() &&
+                                                            Database::currentPath() == database);
     if (!free.ok) {
         MessageService::inform(QStringLiteral("%1\n\n%2\n\nYour herd database was not changed.")
                                    .arg(ErrorText, free.error),
@@ -180,6 +197,10 @@ void frmRestore::restoreBackup()
         return;
     }
 
+    if (server) {
+        restoreIntoServer(chosen, prepared, legacy);
+        return;
+    }
     // Everything that holds the database lets go of it before it is replaced.
     emit restartNeeded();
     Database::close();
@@ -198,6 +219,35 @@ void frmRestore::restoreBackup()
     if (!placed.keptCopy.isEmpty())
         text += QStringLiteral("\n\nThe database it replaced was kept as %1.")
                     .arg(QDir::toNativeSeparators(placed.keptCopy));
+    MessageService::inform(text, QStringLiteral("Restored Backup.  ."), MessageService::Information,
+                           this);
+    QDialog::accept();
+}
+
+void frmRestore::restoreIntoServer(const QString& chosen,
+                                   const RestoreCandidate::Prepared& prepared, bool legacy)
+{
+    HerdCopy::Outcome put;
+    ProgressRun::run(this,
+                     QStringLiteral("Restoring the herd on %1 ...").arg(Database::serverName()),
+                     true, [&](const DatabaseFiles::Progress& progress) {
+                         put = HerdCopy::restoreServer(prepared.newFile, progress);
+                     });
+    QDir(QFileInfo(prepared.newFile).absolutePath()).removeRecursively();
+    if (put.failure == HerdCopy::Outcome::Failure::Cancelled)
+        return;
+    if (!put.ok) {
+        MessageService::inform(QStringLiteral("%1\n\n%2\n\nYour herd database was not changed.")
+                                   .arg(ErrorText, put.error),
+                               ErrorTitle, MessageService::Critical, this);
+        return;
+    }
+    emit restartNeeded();
+    QString text = QStringLiteral("Backup has been restored.  You must re-start Ranchly");
+    if (legacy)
+        text +=
+            QStringLiteral("\n\nBrought in from %1:\n%2")
+                .arg(QDir::toNativeSeparators(chosen), LegacyImport::summary(prepared.imported));
     MessageService::inform(text, QStringLiteral("Restored Backup.  ."), MessageService::Information,
                            this);
     QDialog::accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "maintenance/core/restorecandidate.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -24,6 +26,9 @@ protected:
 private:
     void browse();
     void restoreBackup();
+    // The prepared herd replaces the server herd, in one transaction there.
+    void restoreIntoServer(const QString& chosen, const RestoreCandidate::Prepared& prepared,
+                           bool legacy);
 
     QLabel* m_file = nullptr;
     QPushButton* m_browse = nullptr;

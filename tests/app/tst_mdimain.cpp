@@ -41,6 +41,7 @@ private slots:
             main.menuBar()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuFile")),
                  (QStringList{"Backup Database", "Restore Database", "Export Data", "-",
+                              QStringLiteral("Connect to Server\u2026"), "-",
                               QStringLiteral("Import Animals from CSV\u2026"),
                               QStringLiteral("Import Weights\u2026"), "-", "&Exit"}));
         QCOMPARE(menuTexts(main.findChild<QMenu*>("mnuHelp")),

@@ -901,11 +901,13 @@ private slots:
                      "NULL AND ChangedAt IS NULL")
                      .toInt(),
                  40);
-        // The first change of an animal raises its version and names this seat.
+        // The first change of an animal raises its version and says when; on
+        // a file the seat is named by the detail window's save only.
         QVERIFY(execSql("UPDATE AnimalHeader SET Color = 'Roan' WHERE AnimalId = 7"));
-        QCOMPARE(one("SELECT RowVersion || ' ' || ChangedOn FROM AnimalHeader WHERE AnimalId = 7")
+        QCOMPARE(one("SELECT RowVersion || ' ' || IFNULL(ChangedOn, 'none') || ' ' || "
+                     "(ChangedAt IS NOT NULL) FROM AnimalHeader WHERE AnimalId = 7")
                      .toString(),
-                 QStringLiteral("1 ") + Seat::name());
+                 QStringLiteral("1 none 1"));
         QCOMPARE(one("SELECT count(*) FROM AnimalHeader WHERE RowVersion > 0").toInt(), 1);
         Database::close();
         QCOMPARE(RestoreCandidate::schemaProblem(path, true), QString());

@@ -366,12 +366,13 @@ private slots:
         QCOMPARE(
             h.herd.scalar("SELECT RowVersion FROM AnimalHeader WHERE AnimalId = ?", {bystander}),
             QVariant(0));
-        QString seat = "another seat", time = "2025-01-02 03:04";
+        // A file's one seat is this computer: only the detail window's save
+        // stores its name; other changes leave it empty and are told as its own.
+        QString seat = Seat::name(), time = "2025-01-02 03:04";
         if (change != "by a seat that left no name") {
             QCOMPARE(h.herd.scalar("SELECT ChangedOn FROM AnimalHeader WHERE AnimalId = ?", {id})
                          .toString(),
-                     Seat::name());
-            seat = Seat::name();
+                     change == "saved elsewhere" ? Seat::name() : QString());
             const QDateTime at = QDateTime::fromString(
                 h.herd.scalar("SELECT ChangedAt FROM AnimalHeader WHERE AnimalId = ?", {id})
                     .toString(),

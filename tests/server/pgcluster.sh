@@ -40,6 +40,14 @@ start)
   as_server "$bindir/initdb" -D "$dir/data" -U ranchly --auth=trust --encoding=UTF8 \
     --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
+  # One user must give a password, so the tests can try a login that asks for
+  # one; its password is made here and left in the folder for them.
+  password="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
+  printf '%s' "$password" >"$dir/password"
+  if [ "$(id -u)" -eq 0 ]; then chown nobody:nogroup "$dir/password"; fi
+  chmod 644 "$dir/password"
+  hba="$dir/data/pg_hba.conf"
+  as_server sh -c "{ echo 'local all ranchly_password scram-sha-256'; cat '$hba'; } >'$hba.new' && mv '$hba.new' '$hba'"
   # No TCP port: the socket in the folder is the only way in.
   as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
     -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
@@ -47,6 +55,9 @@ start)
         -c deadlock_timeout=100ms" \
     start >/dev/null ||
     { cat "$dir/server.log" >&2; exit 1; }
+  "$bindir/psql" -X -q -h "$dir" -U ranchly -d postgres -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE ranchly_password LOGIN SUPERUSER PASSWORD '$password'" ||
+    { echo "pgcluster: the user with a password cannot be made" >&2; exit 1; }
   echo "pgcluster: server running, socket in $dir"
   ;;
 stop)

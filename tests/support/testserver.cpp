@@ -56,9 +56,11 @@ TestServerDatabase::~TestServerDatabase()
         onServer(m_server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
 }
 
-bool TestServerDatabase::open(const QString& connectionName) const
+bool TestServerDatabase::open(const QString& connectionName, const QString& seat) const
 {
     QString error;
     return ServerHerd::addConnection(m_connection, connectionName, &error) &&
-           QSqlDatabase::database(connectionName, true).isOpen();
+           QSqlDatabase::database(connectionName, true).isOpen() &&
+           ServerHerd::prepareSeat(QSqlDatabase::database(connectionName, false), &error,
+                                   seat.isEmpty() ? ServerHerd::seatId() : seat);
 }

@@ -19,7 +19,8 @@ public:
     QString name() const { return m_name; }
 
     // Opens a Qt SQL connection `connectionName` on it (removed by the caller).
-    bool open(const QString& connectionName) const;
+    // As the given seat (this user's own when empty), see ServerHerd::prepareSeat.
+    bool open(const QString& connectionName, const QString& seat = QString()) const;
 
 private:
     QString m_server;

@@ -1,8 +1,12 @@
 #include "eventlisting.h"
 
 #include "db/dates.h"
+#include "db/serverrows.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <numeric>
 #include <sqlite3.h>
@@ -239,12 +243,214 @@ void arrange(const Rows& scanned, int eventTypes, bool inIdOrder, Rows* out)
         put(i, order[i]);
 }
 
+// The same listing on a server herd: the same reads, through the server's
+// rows as they arrive, in one repeatable-read snapshot.
+qint32 julianDay(const ServerRows& r, int column)
+{
+    if (r.isNull(column))
+        return NoDate;
+    const std::optional<qint64> day = DateForm::dayFromStored(r.bytes(column));
+    return day ? qint32(*day) : NoDate;
+}
+
+bool readServerNames(const QSqlDatabase& db, const QByteArray& sql, QStringList* names,
+                     QHash<qint64, quint16>* index, QString* error,
+                     std::vector<qint64>* ids = nullptr)
+{
+    ServerRows r(db, sql);
+    while (r.next()) {
+        index->insert(r.toInt64(0), quint16(names->size()));
+        if (ids)
+            ids->push_back(r.toInt64(0));
+        names->append(r.text(1));
+    }
+    if (!r.error().isEmpty())
+        *error = r.error();
+    return r.error().isEmpty();
+}
+
+QList<QByteArray> dateParameters(const Request& request)
+{
+    return {request.from.toString(Qt::ISODate).toUtf8(), request.to.toString(Qt::ISODate).toUtf8()};
+}
+
+Rows readServerHead(const ReadConnection& reader, const Request& request,
+                    const std::vector<qint64>& eventTypeIds, const Rows& names,
+                    const QHash<qint64, quint16>& typeIndex,
+                    const QHash<qint64, quint16>& breedIndex)
+{
+    Rows head;
+    head.eventTypeNames = names.eventTypeNames;
+    head.typeNames = names.typeNames;
+    head.breedNames = names.breedNames;
+    QByteArray sql = "SELECT e.EventId, e.EventSubject, e.EventDate, e.EventCost, a.Tag, "
+                     "a.TypeCode, a.Breed FROM EventTable AS e JOIN AnimalHeader AS a ON "
+                     "a.AnimalId = e.EventSubject WHERE e.EventType = $1";
+    if (request.dateRange)
+        sql += " AND e.EventDate BETWEEN $2 AND $3";
+    sql += " ORDER BY e.EventType, e.EventDate NULLS FIRST, e.EventId LIMIT " +
+           QByteArray::number(HeadRows);
+
+    reader.setTimeLimit(HeadMilliseconds);
+    QHash<qint64, quint32> animals;
+    bool whole = true;
+    for (size_t t = 0; t < eventTypeIds.size() && whole && head.size() < HeadRows; ++t) {
+        if (request.oneEvent && names.eventTypeNames.at(int(t)) != request.eventName)
+            continue;
+        QList<QByteArray> parameters{QByteArray::number(eventTypeIds[t])};
+        if (request.dateRange)
+            parameters += dateParameters(request);
+        ServerRows r(reader.db(), sql, parameters);
+        int rows = 0;
+        while (head.size() < HeadRows && r.next()) {
+            ++rows;
+            const auto type = typeIndex.constFind(r.toInt64(5));
+            const auto breed = breedIndex.constFind(r.toInt64(6));
+            if (type == typeIndex.cend() || breed == breedIndex.cend() || r.isNull(5) ||
+                r.isNull(6))
+                continue;
+            const qint64 animalId = r.toInt64(1);
+            auto animal = animals.constFind(animalId);
+            if (animal == animals.cend()) {
+                animal = animals.insert(animalId, quint32(head.animalId.size()));
+                head.animalId.push_back(animalId);
+                head.tag.append(r.text(4));
+                head.animalType.push_back(*type);
+                head.animalBreed.push_back(*breed);
+            }
+            head.eventId.push_back(r.toInt64(0));
+            head.animal.push_back(*animal);
+            head.eventType.push_back(quint16(t));
+            head.day.push_back(julianDay(r, 2));
+            head.costUnits.push_back(r.toInt64(3));
+        }
+        // A type read to its end (fewer rows than the limit) lets the next one follow.
+        whole = r.error().isEmpty() && rows < HeadRows && head.size() < HeadRows;
+    }
+    reader.setTimeLimit(-1);
+    return head;
+}
+
+bool readServerListing(const ReadConnection& reader, const Request& request, Rows* out,
+                       QString* error, const std::function<void(int)>& progress,
+                       const std::atomic<bool>* cancel, const std::function<void(Rows&&)>& head)
+{
+    const QSqlDatabase db = reader.db();
+    auto stopped = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    QSqlQuery begin(db);
+    // One snapshot for every read, as the file's read transaction gives.
+    if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+        *error = begin.lastError().text();
+        return false;
+    }
+    auto done = qScopeGuard([&begin] { begin.exec(QStringLiteral("COMMIT")); });
+
+    QHash<qint64, quint16> eventTypeIndex, typeIndex, breedIndex;
+    std::vector<qint64> eventTypeIds;
+    if (!readServerNames(db,
+                         "SELECT EventTypeID, EventType FROM EventTypeTable ORDER BY "
+                         "EventTypeID",
+                         &out->eventTypeNames, &eventTypeIndex, error, &eventTypeIds) ||
+        !readServerNames(db, "SELECT TypeId, TypeDesc FROM Type", &out->typeNames, &typeIndex,
+                         error) ||
+        !readServerNames(db, "SELECT BreedId, BreedName FROM Breed", &out->breedNames, &breedIndex,
+                         error))
+        return false;
+
+    if (head) {
+        // A head stopped by its time limit ends the snapshot's transaction.
+        QSqlQuery savepoint(db);
+        savepoint.exec(QStringLiteral("SAVEPOINT head"));
+        Rows first = readServerHead(reader, request, eventTypeIds, *out, typeIndex, breedIndex);
+        savepoint.exec(QStringLiteral("ROLLBACK TO SAVEPOINT head"));
+        if (stopped())
+            return false;
+        if (first.size() > 0)
+            head(std::move(first));
+    }
+
+    {
+        ServerRows r(db, "SELECT AnimalId, Tag, TypeCode, Breed FROM AnimalHeader");
+        while (r.next()) {
+            const auto type = typeIndex.constFind(r.toInt64(2));
+            const auto breed = breedIndex.constFind(r.toInt64(3));
+            if (type == typeIndex.cend() || breed == breedIndex.cend() || r.isNull(2) ||
+                r.isNull(3))
+                continue;
+            out->animalId.push_back(r.toInt64(0));
+            out->tag.append(r.text(1));
+            out->animalType.push_back(*type);
+            out->animalBreed.push_back(*breed);
+        }
+        if (!r.error().isEmpty()) {
+            *error = r.error();
+            return false;
+        }
+    }
+
+    const IdIndex animalIndex(out->animalId);
+    const IdIndex eventTypeAt(eventTypeIds);
+    QByteArray sql =
+        "SELECT EventId, EventSubject, EventType, EventDate, EventCost FROM EventTable";
+    QList<QByteArray> conditions;
+    QList<QByteArray> parameters;
+    if (request.oneEvent) {
+        parameters << request.eventName.toUtf8();
+        conditions << "EventType IN (SELECT EventTypeID FROM EventTypeTable WHERE EventType = $" +
+                          QByteArray::number(parameters.size()) + ")";
+    }
+    if (request.dateRange) {
+        parameters += dateParameters(request);
+        conditions << "EventDate BETWEEN $" + QByteArray::number(parameters.size() - 1) + " AND $" +
+                          QByteArray::number(parameters.size());
+    }
+    if (!conditions.isEmpty())
+        sql += " WHERE " + conditions.join(" AND ");
+    // The server's rows come in its key order; arrange() needs only that hint.
+    sql += " ORDER BY EventId";
+
+    Rows scanned;
+    ServerRows r(db, sql, parameters);
+    int read = 0;
+    while (r.next()) {
+        if ((++read & 0xFFFF) == 0) {
+            if (stopped())
+                return false;
+            if (progress)
+                progress(read);
+        }
+        if (r.isNull(1) || r.isNull(2))
+            continue;
+        const quint32 animal = animalIndex.find(r.toInt64(1));
+        const quint32 type = eventTypeAt.find(r.toInt64(2));
+        if (animal == IdIndex::None || type == IdIndex::None)
+            continue;
+        scanned.eventId.push_back(r.toInt64(0));
+        scanned.animal.push_back(animal);
+        scanned.eventType.push_back(quint16(type));
+        scanned.day.push_back(julianDay(r, 3));
+        scanned.costUnits.push_back(r.toInt64(4));
+    }
+    if (!r.error().isEmpty()) {
+        *error = r.error();
+        return false;
+    }
+    if (stopped())
+        return false;
+    arrange(scanned, int(out->eventTypeNames.size()), true, out);
+    if (progress)
+        progress(read);
+    return true;
+}
+
 bool readListing(const ReadConnection& reader, const Request& request, Rows* out, QString* error,
                  const std::function<void(int)>& progress, const std::atomic<bool>* cancel,
                  const std::function<void(Rows&&)>& head)
 {
     *out = Rows();
     error->clear();
+    if (reader.isServer())
+        return readServerListing(reader, request, out, error, progress, cancel, head);
     sqlite3* db = reader.handle();
     if (!db) {
         *error = reader.error();

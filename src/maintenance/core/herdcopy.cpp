@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+#include <cstdio>
 
 #include <algorithm>
 
@@ -81,10 +82,12 @@ public:
         if (!ServerHerd::addConnection(connection, m_name, error))
             return false;
         QSqlDatabase db = this->db();
-        if (db.open())
-            return true;
-        *error = DbError::engineWords(db.lastError());
-        return false;
+        if (!db.open()) {
+            *error = DbError::engineWords(db.lastError());
+            return false;
+        }
+        // The parameter tables copied are the copier's seat's rows.
+        return ServerHerd::prepareSeat(db, error);
     }
 
 private:
@@ -456,7 +459,10 @@ public:
                                    .arg(m_display, error.isEmpty()
                                                        ? QString()
                                                        : QStringLiteral(" (%1)").arg(error)));
-            if (!exec(m_conn.db(),
+            // A seat that never opened this herd gets its parameter rows first, so
+            // the file has them as every herd file does.
+            if (!ServerHerd::provideSeatRows(m_conn.db(), &error) ||
+                !exec(m_conn.db(),
                       QStringLiteral("START TRANSACTION ISOLATION LEVEL REPEATABLE READ, "
                                      "READ ONLY"),
                       &error))
@@ -683,6 +689,90 @@ Outcome copy(const QString& from, const QString& to, const Options& options,
                                                      : copyToFile(source, to, progress);
     source.close();
     return out;
+}
+
+Outcome backupServer(const QString& target, const DatabaseFiles::Progress& progress)
+{
+    const ReadConnection reader = Database::openReader();
+    if (!reader.isOpen())
+        return failed(Failure::Source, QStringLiteral("The server herd %1 cannot be read: %2.")
+                                           .arg(Database::serverName(), reader.error()));
+    QString error;
+    if (!exec(reader.db(),
+              QStringLiteral("START TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"),
+              &error))
+        return failed(Failure::Source, QStringLiteral("The server herd %1 cannot be read: %2.")
+                                           .arg(Database::serverName(), error));
+    DatabaseFiles::removeLeftovers(target, QStringLiteral("copy"));
+    const QString temp = DatabaseFiles::temporaryNameBeside(target, QStringLiteral("copy"));
+    const Database::Result created = Database::create(temp);
+    if (!created.ok)
+        return failed(Failure::Target, created.message);
+    Outcome out;
+    {
+        Connection file;
+        if (!file.openFile(temp, false, &error)) {
+            out = failed(Failure::Target, error);
+        } else {
+            QSqlDatabase db = file.db();
+            exec(db, QStringLiteral("PRAGMA synchronous=OFF"), &error);
+            if (!db.transaction()) {
+                out = failed(Failure::Target, DbError::engineWords(db.lastError()));
+            } else {
+                out = copyRows(reader.db(), db, progress);
+                if (out.ok && !db.commit())
+                    out = failed(Failure::Target, DbError::engineWords(db.lastError()));
+                if (!out.ok)
+                    db.rollback();
+            }
+        }
+    }
+    exec(reader.db(), QStringLiteral("COMMIT"), &error);
+    if (out.ok && !DatabaseFiles::syncFile(temp, &error))
+        out = failed(Failure::Target, error);
+    if (out.ok) {
+        // The window says a file of that name is overwritten: replaced in one step.
+        if (std::rename(QFile::encodeName(temp).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            out = failed(Failure::Target,
+                         QStringLiteral("The backup cannot be put at %1.").arg(native(target)));
+    }
+    if (!out.ok) {
+        QFile::remove(temp);
+        return withContext(out, Database::serverName(), native(target));
+    }
+    return out;
+}
+
+Outcome restoreServer(const QString& herdFile, const DatabaseFiles::Progress& progress)
+{
+    Connection file;
+    QString error;
+    if (!file.openFile(herdFile, true, &error) || !file.db().transaction())
+        return failed(Failure::Source,
+                      QStringLiteral("The herd file %1 cannot be read: %2.")
+                          .arg(native(herdFile), error.isEmpty()
+                                                     ? DbError::engineWords(file.db().lastError())
+                                                     : error));
+    const ReadConnection writer = Database::openServerWriter();
+    if (!writer.isOpen())
+        return failed(Failure::Target, QStringLiteral("The server herd %1 cannot be reached: %2.")
+                                           .arg(Database::serverName(), writer.error()));
+    QSqlDatabase db = writer.db();
+    Outcome out;
+    if (!db.transaction()) {
+        out = failed(Failure::Target, DbError::engineWords(db.lastError()));
+    } else if (!ServerHerd::drop(db, &error) || !ServerHerd::create(db, &error)) {
+        out = failed(Failure::Target, error);
+    } else {
+        out = copyRows(file.db(), db, progress);
+        if (out.ok && !db.commit())
+            out = failed(Failure::Target, DbError::engineWords(db.lastError()));
+    }
+    if (!out.ok)
+        db.rollback();
+    file.db().rollback();
+    return out.ok ? out : withContext(out, native(herdFile), Database::serverName());
 }
 
 QString summary(const Outcome& outcome)

@@ -48,6 +48,17 @@ Outcome copy(const QString& from, const QString& to, const Options& options = {}
 // the check. Both connections are in the caller's transactions.
 Outcome copyRows(QSqlDatabase from, QSqlDatabase to, const DatabaseFiles::Progress& progress = {});
 
+// Backup of the open server herd: a herd file at target (replaced when it
+// exists), read in one snapshot through a reader of the program's herd, so
+// the password the user gave is used and the seat's own parameter rows go
+// with it. Nothing is left under the target's name when it fails.
+Outcome backupServer(const QString& target, const DatabaseFiles::Progress& progress = {});
+
+// Restore into the open server herd: the herd of a checked, complete herd
+// file (a restore's prepared file) replaces it in one transaction on the
+// server. Nothing changes on the server when it fails.
+Outcome restoreServer(const QString& herdFile, const DatabaseFiles::Progress& progress = {});
+
 // What the user reads after a copy: rows per table.
 QString summary(const Outcome& outcome);
 

@@ -2,7 +2,9 @@
 
 #include "db/database.h"
 #include "db/dberror.h"
+#include "db/dialect.h"
 #include "db/money.h"
+#include "db/seat.h"
 #include "db/statements.h"
 
 #include <QDateTime>
@@ -145,7 +147,11 @@ Outcome changedSince(qint64 animalId, QString* error, QSqlDatabase db)
     const QDateTime when = QDateTime::fromString(at, Qt::ISODate);
     setError(error, QStringLiteral("This animal was changed on %1 at %2 since you opened it. It "
                                    "is shown again as it is stored now; make your changes again.")
-                        .arg(seat.isEmpty() ? QStringLiteral("another seat") : seat,
+                        .arg(!seat.isEmpty() ? seat
+                             // A file's unnamed changes are this computer's, its one seat.
+                             : Dialect::engineOf(db) == Dialect::Engine::SQLite
+                                 ? Seat::name()
+                                 : QStringLiteral("another seat"),
                              when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                              : at.isEmpty() ? QStringLiteral("an unknown time")
                                             : at));
@@ -298,8 +304,18 @@ Outcome save(Record* record, const Edits& edits, QString* error, QSqlDatabase db
     QStringList sets;
     for (const FieldWrite& f : writes)
         sets << f.field + QStringLiteral(" = ?");
+    // A server's session knows its seat and time zone (Seat::applyTo); a file is this computer's.
+    const bool server = Dialect::engineOf(db) == Dialect::Engine::PostgreSQL;
+    sets << QStringLiteral("RowVersion = RowVersion + 1");
+    if (server)
+        sets << QStringLiteral("ChangedOn = NULLIF(current_setting('ranchly.seat_name', true), "
+                               "''), ChangedAt = to_char(localtimestamp, "
+                               "'YYYY-MM-DD\"T\"HH24:MI:SS')");
+    else
+        sets << QStringLiteral("ChangedOn = ?, ChangedAt = ?");
     // One statement: the row is stored whole or not at all, and only over the
-    // version that was shown. The herd's trigger raises the version by one.
+    // version that was shown, which it raises by one with this seat's name
+    // (the herd's trigger then leaves it so).
     QSqlQuery q(db);
     if (!q.prepare(
             QStringLiteral("UPDATE AnimalHeader SET %1 WHERE AnimalId = ? AND RowVersion = ?")
@@ -309,6 +325,10 @@ Outcome save(Record* record, const Edits& edits, QString* error, QSqlDatabase db
     }
     for (const FieldWrite& f : writes)
         q.addBindValue(f.value);
+    if (!server) {
+        q.addBindValue(Seat::name());
+        q.addBindValue(QDateTime::currentDateTime().toString(Qt::ISODate));
+    }
     q.addBindValue(record->animalId);
     q.addBindValue(record->rowVersion);
     if (!q.exec()) {

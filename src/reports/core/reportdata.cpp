@@ -3,9 +3,12 @@
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/dberror.h"
+#include "db/dialect.h"
+#include "db/serverrows.h"
 #include "db/statements.h"
 #include "reportproviders.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -218,6 +221,123 @@ private:
     QStringList m_fields;
 };
 
+// A server herd's rows as the server sends them, one at a time, so a long
+// report never holds its whole result. The report's :name parameters become
+// the server's $1, $2, ...
+class ServerCursor : public Cursor {
+public:
+    bool start(const QSqlDatabase& db, const QString& sql, const Parameters& params, QString* err)
+    {
+        QStringList order;
+        const QString text =
+            numbered(Dialect::statementFor(sql, Dialect::Engine::PostgreSQL), &order);
+        QList<QByteArray> values;
+        for (const QString& name : std::as_const(order)) {
+            const QVariant v = params.value(name);
+            values << (v.isNull() ? QByteArray() : v.toString().toUtf8());
+        }
+        m_sql = sql;
+        m_rows = std::make_unique<ServerRows>(db, text.toUtf8(), values);
+        if (!m_rows->ok() || !fetch()) {
+            *err = m_rows->error().isEmpty() ? QString() : m_rows->error();
+            if (!err->isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    bool next(QVariantList* row) override
+    {
+        if (!m_pending)
+            return false;
+        row->resize(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i) {
+            if (m_rows->isNull(i))
+                (*row)[i] = QVariant();
+            else if (m_rows->kind(i) == ServerRows::Kind::Whole)
+                (*row)[i] = QVariant(m_rows->toInt64(i));
+            else if (m_rows->kind(i) == ServerRows::Kind::Decimal)
+                (*row)[i] = QVariant(m_rows->toDouble(i));
+            else
+                (*row)[i] = QVariant(m_rows->text(i));
+        }
+        fetch();
+        if (!m_rows->error().isEmpty())
+            error = m_rows->error();
+        return true;
+    }
+
+    QStringList fields() const override { return m_fields; }
+
+private:
+    // Reads the next row ahead, so the field names are known before the first.
+    bool fetch()
+    {
+        m_pending = m_rows->next();
+        if (m_fields.isEmpty()) {
+            // The server folds unquoted names to lower case: the names are
+            // given back as the report file spells them.
+            // An alias (AS Name) first, then a table's column (t.Name), then any word.
+            for (const QString& name : m_rows->names()) {
+                const QString word = QRegularExpression::escape(name);
+                QString spelled = name;
+                for (const QString& form :
+                     {QStringLiteral("\\bAS\\s+(%1)\\b"), QStringLiteral("\\.(%1)\\b"),
+                      QStringLiteral("\\b(%1)\\b")}) {
+                    const QRegularExpressionMatch m =
+                        QRegularExpression(form.arg(word),
+                                           QRegularExpression::CaseInsensitiveOption)
+                            .match(m_sql);
+                    if (m.hasMatch()) {
+                        spelled = m.captured(1);
+                        break;
+                    }
+                }
+                m_fields << spelled;
+            }
+        }
+        return m_pending;
+    }
+
+    static QString numbered(const QString& sql, QStringList* order)
+    {
+        QString out;
+        const int n = int(sql.size());
+        for (int i = 0; i < n; ++i) {
+            const QChar c = sql[i];
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                int end = int(sql.indexOf(c, i + 1));
+                if (end < 0)
+                    end = n - 1;
+                out += sql.mid(i, end - i + 1);
+                i = end;
+            } else if (c == QLatin1Char(':') && i + 1 < n &&
+                       (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_')) &&
+                       (i == 0 || sql[i - 1] != QLatin1Char(':'))) {
+                int j = i + 1;
+                while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                    ++j;
+                const QString name = sql.mid(i + 1, j - i - 1).toLower();
+                qsizetype at = order->indexOf(name);
+                if (at < 0) {
+                    order->append(name);
+                    at = order->size() - 1;
+                }
+                out += QStringLiteral("$%1").arg(at + 1);
+                i = j - 1;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    std::unique_ptr<ServerRows> m_rows;
+    QString m_sql;
+    QStringList m_fields;
+    bool m_pending = false;
+};
+
 } // namespace
 
 std::unique_ptr<Cursor> tableRows(Table table)
@@ -246,6 +366,12 @@ std::unique_ptr<Cursor> Data::open(int section, QString* error)
         if (sqlite3* handle = engineHandle(m_db)) {
             auto cursor = std::make_unique<EngineCursor>(handle);
             if (!cursor->start(s.sql, m_params, error))
+                return nullptr;
+            return cursor;
+        }
+        if (Dialect::engineOf(m_db) == Dialect::Engine::PostgreSQL) {
+            auto cursor = std::make_unique<ServerCursor>();
+            if (!cursor->start(m_db, s.sql, m_params, error))
                 return nullptr;
             return cursor;
         }
