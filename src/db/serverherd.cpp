@@ -151,6 +151,8 @@ QString seatId()
 bool prepareSeat(QSqlDatabase db, QString* error, const QString& seat)
 {
     QSqlQuery q(db);
+    // The server's notices (a drop that cascades) are no news to the user.
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
     q.prepare(QStringLiteral("SELECT set_config('ranchly.seat', ?, false)"));
     q.addBindValue(seat);
     if (q.exec())

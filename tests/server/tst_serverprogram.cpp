@@ -8,11 +8,15 @@
 #include "db/serverherd.h"
 #include "db/statements.h"
 #include "events/core/eventlisting.h"
+#include "lists/frmRelocateCattle.h"
+#include "maintenance/core/herdcopy.h"
+#include "maintenance/core/restorecandidate.h"
 #include "reports/core/reportcsv.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportdefinition.h"
 #include "testserver.h"
 #include "widgets/messageservice.h"
+#include "widgets/stalenotice.h"
 
 #include <QDir>
 #include <QFile>
@@ -260,6 +264,12 @@ private slots:
         const int before = homeTotal(main).toInt();
         QVERIFY(before > 0);
 
+        // A list open on this seat says when another seat changed the herd.
+        frmRelocateCattle relocate;
+        relocate.show();
+        auto* stale = relocate.findChild<StaleNotice*>();
+        QVERIFY(stale && !stale->isVisible());
+
         QVERIFY(m_server->open(QStringLiteral("seat2"), QStringLiteral("seat-two")));
         {
             QSqlQuery q(QSqlDatabase::database(QStringLiteral("seat2")));
@@ -270,6 +280,11 @@ private slots:
             QVERIFY(q.exec("NOTIFY ranchly_herd"));
         }
         QTRY_COMPARE_WITH_TIMEOUT(homeTotal(main).toInt(), before + 1, 1000);
+        QVERIFY(stale->isVisible());
+        QCOMPARE(stale->text(),
+                 QStringLiteral("The herd was changed on another computer since this list was "
+                                "read. Close the window and open it again to see the changes."));
+        relocate.close();
         QSqlDatabase::database(QStringLiteral("seat2")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("seat2"));
         delete main;
@@ -324,6 +339,51 @@ private slots:
         QVERIFY(!cancelled.ok);
         QVERIFY(!Database::isOpen());
         QVERIFY(!cancelled.message.contains(password));
+    }
+
+    // Backup writes a herd file of the server herd; Restore puts a backup's
+    // herd back on the server, in place of what it holds.
+    void backupAndRestoreOnAServerHerd()
+    {
+        QVERIFY(Database::openServer(m_server->connection()).ok);
+        auto count = [](const char* sql) {
+            QSqlQuery q(Database::connection());
+            return q.exec(QString::fromLatin1(sql)) && q.next() ? q.value(0).toLongLong() : -1;
+        };
+        const qint64 animals = count("SELECT count(*) FROM AnimalHeader");
+        const qint64 events = count("SELECT count(*) FROM EventTable");
+        QTemporaryDir dir;
+        const QString backup = dir.filePath(QStringLiteral("herd-backup.mdb"));
+        const HerdCopy::Outcome saved = HerdCopy::backupServer(backup);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY(Database::inspect(backup).ok);
+
+        // The herd on the server loses its events; the backup brings them back.
+        {
+            QSqlQuery q(Database::connection());
+            QVERIFY(q.exec("DELETE FROM EventTable"));
+        }
+        const RestoreCandidate::Verdict verdict = RestoreCandidate::check(backup);
+        QCOMPARE(verdict.kind, RestoreCandidate::Kind::Backup);
+        const RestoreCandidate::Prepared prepared = RestoreCandidate::prepare(
+            backup, verdict.kind, dir.filePath(QStringLiteral("scratch/Ranchly.mdb")));
+        QVERIFY2(prepared.ok, qPrintable(prepared.error));
+        const HerdCopy::Outcome restored = HerdCopy::restoreServer(prepared.newFile);
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        QCOMPARE(count("SELECT count(*) FROM AnimalHeader"), animals);
+        QCOMPARE(count("SELECT count(*) FROM EventTable"), events);
+        // The seat's parameter rows came back with the herd.
+        QCOMPARE(count("SELECT count(*) FROM DateRangeReports"), 1);
+
+        // A file that is no herd is refused before the server is touched.
+        QFile junk(dir.filePath(QStringLiteral("junk.mdb")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not a herd");
+        junk.close();
+        QCOMPARE(RestoreCandidate::check(junk.fileName()).kind, RestoreCandidate::Kind::Refused);
+        const HerdCopy::Outcome refused = HerdCopy::restoreServer(junk.fileName());
+        QVERIFY(!refused.ok);
+        QCOMPARE(count("SELECT count(*) FROM EventTable"), events);
     }
 
     // Connect to Server switches the running program to the server herd and
