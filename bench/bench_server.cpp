@@ -23,6 +23,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -251,7 +252,8 @@ void BM_Server_FarmFinancialYear(benchmark::State& state)
     const QString path = ReportFiles::find(QCoreApplication::applicationDirPath(),
                                            QStringLiteral("REPORTS/Financial.rpt"));
     const Report::Loaded loaded = Report::load(
-        path.isEmpty() ? QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/Financial.rpt") : path);
+        QFileInfo::exists(path) ? path
+                                : QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/Financial.rpt"));
     if (!loaded.ok) {
         state.SkipWithError(qPrintable(loaded.error));
         return;

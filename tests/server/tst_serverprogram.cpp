@@ -11,6 +11,7 @@
 #include "lists/frmRelocateCattle.h"
 #include "maintenance/core/herdcopy.h"
 #include "maintenance/core/restorecandidate.h"
+#include "reports/core/animalgrid.h"
 #include "reports/core/reportcsv.h"
 #include "reports/core/reportdata.h"
 #include "reports/core/reportdefinition.h"
@@ -176,6 +177,36 @@ private slots:
         QCOMPARE(onServer, onFile);
         QVERIFY(!serverHead.isEmpty());
         QCOMPARE(serverHead, onServer.mid(0, serverHead.size()));
+    }
+
+    // The herd grid reads the same cells from the server as from the file.
+    void gridIsTheSame()
+    {
+        auto cells = [] {
+            AnimalGrid::Rows rows;
+            QString error;
+            if (!AnimalGrid::load(Database::openReader(), AnimalGrid::Status::All, &rows, &error))
+                return QStringList{QStringLiteral("failed: ") + error};
+            QStringList lines;
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                QStringList line;
+                for (int c = 0; c < AnimalGrid::ColumnCount; ++c)
+                    line << rows.cell(r, c);
+                lines << line.join(QLatin1Char('|'));
+            }
+            return lines;
+        };
+        QVERIFY(Database::openFile(Database::pathFor(m_dir.path())).ok);
+        const QStringList onFile = cells();
+        Database::close();
+        QVERIFY(Database::openServer(m_server->connection()).ok);
+        const QStringList onServer = cells();
+        QCOMPARE(onFile.size(), 300);
+        // The grid orders as the user clicks: the rows come in the engine's order.
+        QStringList fileSorted = onFile, serverSorted = onServer;
+        fileSorted.sort();
+        serverSorted.sort();
+        QCOMPARE(serverSorted, fileSorted);
     }
 
     // Every report file gives the same CSV on the server as on the file.

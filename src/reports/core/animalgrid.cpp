@@ -1,9 +1,11 @@
 #include "animalgrid.h"
 
+#include "db/appcontext.h"
 #include "db/collation.h"
 #include "db/database.h"
 #include "db/dates.h"
 #include "db/dberror.h"
+#include "db/serverrows.h"
 #include "db/statements.h"
 
 #include <QDir>
@@ -263,6 +265,66 @@ void Rows::finish(qsizetype total)
 
 // ---- Reading
 
+namespace {
+
+// The rows as a server sends them, one at a time (see ServerRows): the same
+// statement, its limit the server's first parameter.
+bool loadFromServer(const ReadConnection& reader, Status status, Rows* out, QString* error,
+                    const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
+{
+    QString sql = statement(status);
+    sql.replace(QStringLiteral("LIMIT ?"), QStringLiteral("LIMIT $1"));
+    ServerRows r(reader.db(), sql.toUtf8(), {QByteArray::number(qint64(MaxRows) + 1)});
+    out->begin();
+    QVariant values[ColumnCount];
+    bool more = false;
+    while (r.next()) {
+        if (out->size() == MaxRows) {
+            more = true;
+            break;
+        }
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (r.isNull(c))
+                values[c] = QVariant();
+            else if (r.kind(c) == ServerRows::Kind::Whole)
+                values[c] = QVariant(r.toInt64(c));
+            else if (r.kind(c) == ServerRows::Kind::Decimal)
+                values[c] = QVariant(r.toDouble(c));
+            else
+                values[c] = QVariant(r.text(c));
+        }
+        out->addRow(values);
+        if ((out->size() & 0x3fff) == 0) {
+            if (cancel && cancel->load()) {
+                if (error)
+                    *error = QStringLiteral("The read was stopped.");
+                return false;
+            }
+            if (progress)
+                progress(out->size());
+        }
+    }
+    if (!r.error().isEmpty()) {
+        if (error)
+            *error = r.error();
+        return false;
+    }
+    qsizetype total = out->size();
+    if (more) {
+        QSqlQuery count(reader.db());
+        if (!count.exec(countStatement(status)) || !count.next()) {
+            if (error)
+                *error = DbError::engineWords(count.lastError());
+            return false;
+        }
+        total = count.value(0).toLongLong();
+    }
+    out->finish(total);
+    return true;
+}
+
+} // namespace
+
 bool load(const ReadConnection& reader, Status status, Rows* out, QString* error,
           const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
 {
@@ -273,6 +335,8 @@ bool load(const ReadConnection& reader, Status status, Rows* out, QString* error
     };
     if (!reader.isOpen())
         return fail(reader.error());
+    if (reader.isServer())
+        return loadFromServer(reader, status, out, error, progress, cancel);
     QSqlQuery q(reader.db());
     q.setForwardOnly(true);
     if (!q.prepare(statement(status)))
@@ -315,7 +379,11 @@ bool load(const ReadConnection& reader, Status status, Rows* out, QString* error
 
 QString exportFolder()
 {
-    QDir databases = QFileInfo(Database::currentPath()).absoluteDir();
+    // A server herd's exports go beside this computer's herd file, as a file's do.
+    const QString herd = Database::currentPath();
+    QDir databases =
+        QFileInfo(herd.isEmpty() ? Database::pathFor(AppContext::instance().dataFolder()) : herd)
+            .absoluteDir();
     return QDir::cleanPath(databases.absoluteFilePath(QStringLiteral("../user")));
 }
 
