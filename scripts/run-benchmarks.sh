@@ -20,12 +20,14 @@ for b in "$build"/bench/bench_*; do
   echo "== $name"
   status=0
   "$b" --benchmark_counters_tabular=true --benchmark_out="$results/$name.json" \
-    --benchmark_out_format=json || status=$?
+    --benchmark_out_format=json 2>&1 | tee "$results/$name.txt" || status=$?
   if [ "$status" -ne 0 ]; then
     failed+=("$name (exit status $status)")
     continue
   fi
-  if grep -q '"error_occurred": true' "$results/$name.json"; then
+  # A benchmark that skipped with an error reads as a figure otherwise.
+  if grep -Eq '"error_occurred": *true' "$results/$name.json" ||
+    grep -q 'ERROR OCCURRED' "$results/$name.txt"; then
     failed+=("$name: $(grep -o '"error_message": "[^"]*"' "$results/$name.json" | sort -u |
       sed 's/"error_message": //' | paste -sd, -)")
   fi

@@ -280,6 +280,14 @@ bool upgrade(QSqlDatabase db, QString* error)
     return false;
 }
 
+qint64 sizeInBytes(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT pg_database_size(current_database())")) && q.next()
+               ? q.value(0).toLongLong()
+               : 0;
+}
+
 bool drop(QSqlDatabase db, QString* error)
 {
     QSqlQuery q(db);

@@ -63,6 +63,9 @@ bool create(QSqlDatabase db, QString* error);
 // herd at the same time waits and then finds nothing left to do.
 bool upgrade(QSqlDatabase db, QString* error);
 
+// The database's size on disk as the server counts it; 0 when it cannot be read.
+qint64 sizeInBytes(QSqlDatabase db);
+
 // Removes every table, view and function of a herd (in the caller's
 // transaction), nothing else.
 bool drop(QSqlDatabase db, QString* error);

@@ -2,6 +2,7 @@
 
 #include "db/appcontext.h"
 #include "db/database.h"
+#include "db/serverherd.h"
 #include "maintenance/core/databasefiles.h"
 #include "maintenance/core/herdcopy.h"
 #include "progressrun.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,14 +34,6 @@ QLabel* borderedLabel(QWidget* parent, const QString& name, const QString& capti
 }
 
 } // namespace
-
-qint64 frmBackup::serverHerdSize()
-{
-    QSqlQuery q(Database::connection());
-    return q.exec(QStringLiteral("SELECT pg_database_size(current_database())")) && q.next()
-               ? q.value(0).toLongLong()
-               : 0;
-}
 
 QString frmBackup::databasePath()
 {
@@ -114,8 +106,9 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     // Load step. What the log holds is moved into the file first, so its size
     // is the herd's.
     Database::checkpoint();
-    m_size->setText(DatabaseFiles::sizeText(
-        Database::isServer() ? serverHerdSize() : QFileInfo(databasePath()).size()));
+    m_size->setText(DatabaseFiles::sizeText(Database::isServer()
+                                                ? ServerHerd::sizeInBytes(Database::connection())
+                                                : QFileInfo(databasePath()).size()));
     adjustSize();
     centreWindow(this);
 }

@@ -13,8 +13,6 @@ public:
 
     // The database this window backs up.
     static QString databasePath();
-    // The server herd's size, as the server counts its database.
-    static qint64 serverHerdSize();
 
 signals:
     // A backup was saved: the user is to start the program again, so whoever
