@@ -39,20 +39,17 @@ Database::Result open(const QString& connection, QWidget* parent)
 {
     Database::Result opened = Database::openServer(connection);
     const HerdPlace::ServerFields fields = HerdPlace::fieldsOf(connection);
-    QString question =
+    const QString asks =
         QStringLiteral("The server %1 asks for the password of %2.\n\nPassword:")
             .arg(fields.host.isEmpty() ? QStringLiteral("on this computer") : fields.host,
                  fields.user.isEmpty() ? QStringLiteral("your user") : fields.user);
+    QString question = asks;
     while (!opened.ok && ServerHerd::wantsPassword(opened.message)) {
         const std::optional<QString> password = askPassword(question, parent);
         if (!password)
             return opened;
         opened = Database::openServer(connection, *password);
-        question =
-            QStringLiteral("That password was not taken. The server %1 asks for the "
-                           "password of %2.\n\nPassword:")
-                .arg(fields.host.isEmpty() ? QStringLiteral("on this computer") : fields.host,
-                     fields.user.isEmpty() ? QStringLiteral("your user") : fields.user);
+        question = QStringLiteral("That password was not taken. ") + asks;
     }
     return opened;
 }
