@@ -23,6 +23,7 @@
 #include "db/readconnection.h"
 #include "maintenance/core/animalimport.h"
 #include "maintenance/core/databasefiles.h"
+#include "maintenance/core/herdwriter.h"
 #include "maintenance/core/legacyimport.h"
 #include "maintenance/core/weightimport.h"
 
@@ -93,7 +94,7 @@ int importAnimals(const CsvReader::Table& table, const QString& databasePath, bo
         AnimalImport::Plan plan;
         QString error;
         if (!reader.isOpen() ||
-            !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
+            !AnimalImport::check(HerdAccess::of(reader), table, mapping, today, &plan, &error)) {
             print(stderr, QStringLiteral("The herd cannot be read: %1")
                               .arg(reader.isOpen() ? error : reader.error()));
             return 3;
@@ -105,8 +106,8 @@ int importAnimals(const CsvReader::Table& table, const QString& databasePath, bo
                 mapping.acceptedLocations.insert(ImportValues::fold(v.name));
         }
         if (dryRun) {
-            if (addNew &&
-                !AnimalImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
+            if (addNew && !AnimalImport::check(HerdAccess::of(reader), table, mapping, today, &plan,
+                                               &error)) {
                 print(stderr, QStringLiteral("The herd cannot be read: %1").arg(error));
                 return 3;
             }
@@ -164,7 +165,7 @@ int importWeights(const CsvReader::Table& table, const QString& file, const QStr
         WeightImport::Plan plan;
         QString error;
         if (!reader.isOpen() ||
-            !WeightImport::check(reader.handle(), table, mapping, today, &plan, &error)) {
+            !WeightImport::check(HerdAccess::of(reader), table, mapping, today, &plan, &error)) {
             print(stderr, QStringLiteral("The herd cannot be read: %1")
                               .arg(reader.isOpen() ? error : reader.error()));
             return 3;

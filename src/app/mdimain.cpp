@@ -129,31 +129,14 @@ void mdimain::openRestore()
     WindowOpener::exec(&window);
 }
 
-bool mdimain::importsHere()
-{
-    if (!Database::isServer())
-        return true;
-    // The imports write through the herd file's engine directly.
-    MessageService::inform(
-        QStringLiteral("This version of Ranchly imports animals and weights into a herd file "
-                       "only, not yet into the herd on %1. Nothing was imported.")
-            .arg(Database::serverName()),
-        QStringLiteral("Ranchly - Import"), MessageService::Information, this);
-    return false;
-}
-
 void mdimain::openImportAnimals()
 {
-    if (!importsHere())
-        return;
     frmImportAnimals window(this);
     WindowOpener::exec(&window);
 }
 
 void mdimain::openImportWeights()
 {
-    if (!importsHere())
-        return;
     frmImportWeights window(this);
     WindowOpener::exec(&window);
 }

@@ -42,9 +42,6 @@ public:
     void showHerdInTitle();
 
 private:
-    // The imports work on a herd file only: on a server herd the user is told so.
-    bool importsHere();
-
     QMdiArea* m_area = nullptr;
     QPointer<frmAbout> m_about;
     QMdiSubWindow* m_homeWindow = nullptr;

@@ -48,6 +48,9 @@ QString engineWords(const QSqlError& error)
         static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
         words.chop(code.size() + 2);
         words.remove(severity);
+        // Where in a server function it was raised is for developers, not the user.
+        if (const qsizetype context = words.indexOf(QLatin1String("\nCONTEXT:")); context >= 0)
+            words.truncate(context);
         words = words.simplified();
     }
     return words.isEmpty() ? error.text().trimmed() : words;

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 struct ReadConnection::Impl {
     QString path;
@@ -24,6 +25,7 @@ struct ReadConnection::Impl {
     qint64 limit = -1;
     std::function<void()> beforeClose;
     PGcancel* serverCancel = nullptr; // a server herd's: asks the server to stop a statement
+    int serverSocket = -1;
 
     static int progress(void* self)
     {
@@ -130,8 +132,11 @@ ReadConnection ReadConnection::openServer(const QString& connection, const QStri
         return c;
     }
     const QVariant h = db.driver()->handle();
-    if (ServerRows::isServerHandle(h))
-        d.serverCancel = PQgetCancel(*static_cast<PGconn* const*>(h.constData()));
+    if (ServerRows::isServerHandle(h)) {
+        PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+        d.serverCancel = PQgetCancel(conn);
+        d.serverSocket = PQsocket(conn);
+    }
     d.open = true;
     return c;
 }
@@ -147,9 +152,14 @@ std::function<void()> ReadConnection::interrupter() const
         return {};
     if (d->serverCancel) {
         PGcancel* cancel = d->serverCancel;
-        return [cancel] {
+        const int socket = d->serverSocket;
+        // The server stops the statement running now; the session is then cut
+        // off, so that no later statement of the cancelled run starts either.
+        return [cancel, socket] {
             char why[256];
             PQcancel(cancel, why, int(sizeof why));
+            if (socket >= 0)
+                ::shutdown(socket, SHUT_RDWR);
         };
     }
     sqlite3* engine = d->engine;

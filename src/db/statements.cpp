@@ -79,6 +79,10 @@ RowReader rowReader(const QString& sql, const QVariantList& binds, const QString
 bool execSql(const QString& sql, const QVariantList& bindValues, QString* error, QSqlDatabase db)
 {
     QSqlQuery q(orProgram(db));
+    // Without values it runs as it is: a server prepares only reads and writes
+    // of rows, never a change of the schema.
+    if (bindValues.isEmpty())
+        return q.exec(sql) || fail(error, DbError::engineWords(q.lastError()));
     if (!q.prepare(sql))
         return fail(error, DbError::engineWords(q.lastError()));
     for (const QVariant& v : bindValues)

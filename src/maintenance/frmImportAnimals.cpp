@@ -3,6 +3,7 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "maintenance/core/herdwriter.h"
 #include "setup/core/lookups.h"
 #include "widgets/lookupcombo.h"
 #include "widgets/messageservice.h"
@@ -170,7 +171,7 @@ void frmImportAnimals::check()
                 c.error = reader.error();
                 return c;
             }
-            c.ok = AnimalImport::check(reader.handle(), *t, m, today, &c.plan, &c.error,
+            c.ok = AnimalImport::check(HerdAccess::of(reader), *t, m, today, &c.plan, &c.error,
                                        r.cancelFlag(),
                                        [&r](qint64 d, qint64 n) { r.setProgress(d, n); });
             return c;

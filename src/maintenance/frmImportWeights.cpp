@@ -3,6 +3,7 @@
 #include "db/appcontext.h"
 #include "db/database.h"
 #include "db/dates.h"
+#include "maintenance/core/herdwriter.h"
 #include "widgets/messageservice.h"
 
 #include <QDateEdit>
@@ -106,7 +107,7 @@ void frmImportWeights::check()
                 c.error = reader.error();
                 return c;
             }
-            c.ok = WeightImport::check(reader.handle(), *t, m, today, &c.plan, &c.error,
+            c.ok = WeightImport::check(HerdAccess::of(reader), *t, m, today, &c.plan, &c.error,
                                        r.cancelFlag(),
                                        [&r](qint64 d, qint64 n) { r.setProgress(d, n); });
             return c;

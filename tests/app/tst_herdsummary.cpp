@@ -51,10 +51,10 @@ void buildHerd(TestHerd& herd, const QVector<Animal>& animals)
         if (!typeId.isValid()) {
             QSqlQuery q(herd.db());
             q.prepare(QStringLiteral("INSERT INTO Type (TypeId, TypeDesc) VALUES ((SELECT "
-                                     "MAX(TypeId) + 1 FROM Type), ?)"));
+                                     "MAX(TypeId) + 1 FROM Type), ?) RETURNING TypeId"));
             q.addBindValue(a.type);
-            QVERIFY(q.exec());
-            typeId = q.lastInsertId();
+            QVERIFY(q.exec() && q.next());
+            typeId = q.value(0);
         }
         herd.addAnimal(QStringLiteral("T"), typeId.toInt(), breed, locations.value(a.location),
                        a.status);

@@ -23,6 +23,16 @@ struct Seen {
 
 } // namespace
 
+// A file's engine says the statement was interrupted; a server's session is
+// cut off after the cancel, so its words depend on which came first.
+void checkStoppedByCancel(const QString& error)
+{
+    if (testsOnServer())
+        QVERIFY2(!error.isEmpty(), "the statement ran on after the cancel");
+    else
+        QCOMPARE(error, QStringLiteral("interrupted"));
+}
+
 class tst_backgroundtask : public QObject {
     Q_OBJECT
 
@@ -60,6 +70,9 @@ private slots:
     void cancelInterruptsTheEngine()
     {
         QFETCH(bool, engineApi);
+        // A server herd is read through Qt SQL whatever the reader asks for.
+        if (engineApi && testsOnServer())
+            QSKIP("a server herd has no engine interface of its own");
         TestHerd herd;
         BackgroundTask task;
         auto seen = std::make_shared<Seen>();
@@ -88,7 +101,7 @@ private slots:
         task.cancel();
         QVERIFY(!task.isRunning());
         QTRY_VERIFY(seen->ended);
-        QCOMPARE(seen->error, QStringLiteral("interrupted"));
+        checkStoppedByCancel(seen->error);
         QTest::qWait(20);
         QVERIFY(!delivered);
     }
@@ -116,7 +129,7 @@ private slots:
         task.cancel();
         cancelled->store(true);
         QTRY_VERIFY(seen->ended);
-        QCOMPARE(seen->error, QStringLiteral("interrupted"));
+        checkStoppedByCancel(seen->error);
     }
 
     // What a job posts while it runs arrives in order on the owner's thread,

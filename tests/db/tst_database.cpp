@@ -74,6 +74,7 @@ class tst_database : public QObject {
 private slots:
     void newDatabaseHasEverything()
     {
+        FILE_HERD_ONLY();
         TestHerd herd;
         QVERIFY(QFile::exists(herd.databasePath()));
         QCOMPARE(herd.scalar("PRAGMA user_version").toInt(), Database::SchemaVersion);
@@ -206,7 +207,7 @@ private slots:
         // A failing read says why in the engine's words and hands nothing over.
         rows.clear();
         QVERIFY(!readRows("SELECT Tag FROM nowhere", {}, keep, &error));
-        QCOMPARE(error, QStringLiteral("no such table: nowhere"));
+        checkNoSuchTable(error, QStringLiteral("nowhere"));
         QVERIFY(rows.isEmpty());
     }
 
@@ -214,6 +215,7 @@ private slots:
     // and the background check reports it on its own connection.
     void quickCheckFindsDamage()
     {
+        FILE_HERD_ONLY();
         TestHerd herd;
         const qint64 north = herd.addPasture("North");
         const qint64 angus = herd.addBreed("Angus");
@@ -262,6 +264,7 @@ private slots:
     }
     void foreignOrDamagedFilesAreRefusedUntouched()
     {
+        FILE_HERD_ONLY();
         QFETCH(QString, kind);
         QFETCH(QString, why);
         QTemporaryDir dir;
@@ -326,6 +329,7 @@ private slots:
 
     void unwritableFolderIsReported()
     {
+        FILE_HERD_ONLY();
         QTemporaryDir dir;
         // A plain file where the databases folder should be.
         QFile blocker(dir.filePath("databases"));
@@ -353,6 +357,7 @@ private slots:
     }
     void crashInTheMiddleOfABatchIsRolledBack()
     {
+        FILE_HERD_ONLY();
         QFETCH(QString, mode);
         QFETCH(QString, leftBeside);
         QTemporaryDir dir;
@@ -397,6 +402,7 @@ private slots:
     }
     void aJournalOrLogThatCannotBelongIsSetAside()
     {
+        FILE_HERD_ONLY();
         QFETCH(QString, mode);
         QFETCH(QString, side);
         QFETCH(bool, replaced);
@@ -456,6 +462,7 @@ private slots:
     // while a reader holds its read open is stored at once.
     void aLongReadNeverBlocksASave()
     {
+        FILE_HERD_ONLY(); // a server's readers never block a save
         TestHerd herd;
         QVERIFY(Database::usesWriteAheadLog());
         herd.addPasture("North");
@@ -479,6 +486,7 @@ private slots:
     // network share cannot give: such a herd keeps the rollback journal.
     void aNetworkShareKeepsTheRollbackJournal()
     {
+        FILE_HERD_ONLY();
         for (const char* local : {"ext4", "xfs", "btrfs", "tmpfs", "vfat", "zfs"})
             QVERIFY2(Database::isLocalFileSystem(local), local);
         for (const char* network : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "NFS4"})
@@ -488,6 +496,7 @@ private slots:
     // Another program holding the file locked is told as such, never as damage.
     void lockedFileIsInUseNotDamaged()
     {
+        FILE_HERD_ONLY();
         TestHerd herd;
         const QString path = herd.databasePath();
         Database::close();
@@ -520,6 +529,7 @@ private slots:
     // (the crash test above shows that).
     void secondCopyIsRefused()
     {
+        FILE_HERD_ONLY();
         TestHerd herd;
         const QString path = herd.databasePath();
         const QStringList answer = runHelper(herd.dataFolder(), "open");
@@ -550,6 +560,7 @@ private slots:
     }
     void unreadableLockIsTakenOver()
     {
+        FILE_HERD_ONLY();
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
         QVERIFY(Database::open(dir.path()).ok);
@@ -567,6 +578,7 @@ private slots:
     // A file the user may not write opens with a warning that changes cannot be saved.
     void readOnlyFileIsTold()
     {
+        FILE_HERD_ONLY();
         QTemporaryDir dir;
         QVERIFY(Database::open(dir.path()).ok);
         Database::close();
@@ -603,6 +615,7 @@ private slots:
     }
     void olderFileIsBroughtUp()
     {
+        FILE_HERD_ONLY();
         QFETCH(bool, blocked);
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("databases"));
@@ -689,6 +702,7 @@ private slots:
     }
     void versionTwoFileIsBroughtUp()
     {
+        FILE_HERD_ONLY();
         QFETCH(bool, blocked);
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("databases"));
@@ -761,6 +775,7 @@ private slots:
     }
     void weighingsComeWithVersionFour()
     {
+        FILE_HERD_ONLY();
         QFETCH(QString, fixture);
         QFETCH(bool, blocked);
         QTemporaryDir dir;
@@ -842,6 +857,7 @@ private slots:
     }
     void rowVersionComesWithVersionFive()
     {
+        FILE_HERD_ONLY();
         QFETCH(QString, fixture);
         QFETCH(bool, blocked);
         QTemporaryDir dir;
@@ -915,6 +931,7 @@ private slots:
 
     void reopeningKeepsData()
     {
+        FILE_HERD_ONLY();
         QTemporaryDir dir;
         QVERIFY(Database::open(dir.path()).ok);
         QVERIFY(execSql("INSERT INTO Pasture (PastureName) VALUES ('Keep')"));

@@ -209,11 +209,8 @@ void TestCostSharing::failureInTheMiddleStoresNothing()
     QList<qint64> ids;
     for (int tag = 1; tag <= 4; ++tag)
         ids << herd.addAnimal(QString::number(tag), 1, breed, pasture);
-    QSqlQuery q(herd.db());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE INSERT ON EventTable "
-                                  "WHEN NEW.EventSubject = %1 "
-                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                       .arg(ids[2])));
+    refuseWrites(QStringLiteral("ForcedFailure"), QStringLiteral("BEFORE INSERT ON EventTable"),
+                 QStringLiteral("NEW.EventSubject = %1").arg(ids[2]), QStringLiteral("disk full"));
 
     EventRows::NewEvents batch;
     batch.animals = ids;

@@ -183,10 +183,10 @@ private slots:
     {
         EventHerd h;
         // A trigger refuses the second row of the pass.
-        QSqlQuery q(h.db.db());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON EventTable WHEN "
-                                      "OLD.EventId = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                           .arg(h.ev2)));
+        const QString update = QStringLiteral("BEFORE UPDATE ON EventTable");
+        const QString remove = QStringLiteral("BEFORE DELETE ON EventTable");
+        refuseWrites(QStringLiteral("refuse"), update,
+                     QStringLiteral("OLD.EventId = %1").arg(h.ev2), QStringLiteral("refused"));
         const QString before1 = h.stored(h.ev1);
         EventEdits::Changes changes;
         changes.cost = Money::fromDollars(5);
@@ -195,16 +195,15 @@ private slots:
         QCOMPARE(out.error, QStringLiteral("refused"));
         QCOMPARE(h.stored(h.ev1), before1);
 
-        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON EventTable WHEN "
-                                      "OLD.EventId = %1 BEGIN SELECT RAISE(ABORT, 'kept'); END")
-                           .arg(h.ev3)));
+        allowWrites(QStringLiteral("refuse"), update);
+        refuseWrites(QStringLiteral("refuse"), remove,
+                     QStringLiteral("OLD.EventId = %1").arg(h.ev3), QStringLiteral("kept"));
         out = EventEdits::remove({h.ev1, h.ev3});
         QVERIFY(!out.ok);
         QCOMPARE(h.stored(h.ev1), before1);
 
         // A row gone meanwhile is skipped and named.
-        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
+        allowWrites(QStringLiteral("refuse"), remove);
         out = EventEdits::change({h.ev1, 424242}, changes);
         QVERIFY(out.ok);
         QCOMPARE(out.done, 1);

@@ -209,7 +209,7 @@ private slots:
         QDate clear;
         QString error;
         QVERIFY(!Withdrawal::clearDate(herd.cow, d("2026-05-10"), &clear, &error));
-        QCOMPARE(error, QStringLiteral("no such table: EventTable"));
+        checkNoSuchTable(error, QStringLiteral("EventTable"));
     }
 };
 

@@ -28,9 +28,8 @@ QVariantList animalRow(qint64 id)
 // Refuses any write to the given animal, as a failing disk or a broken row would.
 void failWritesTo(TestHerd&, qint64 animalId)
 {
-    exec(QStringLiteral("CREATE TRIGGER ForcedFailure BEFORE UPDATE ON AnimalHeader "
-                        "WHEN OLD.AnimalId = %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-             .arg(animalId));
+    refuseWrites(QStringLiteral("ForcedFailure"), QStringLiteral("BEFORE UPDATE ON AnimalHeader"),
+                 QStringLiteral("OLD.AnimalId = %1").arg(animalId), QStringLiteral("disk full"));
 }
 
 } // namespace
@@ -91,9 +90,14 @@ void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture()
     exec(QStringLiteral("INSERT INTO EventTable (EventSubject, EventType, EventDate) VALUES "
                         "(%1, 1, '2025-01-01')")
              .arg(ids[0]));
-    exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
-    exec(QStringLiteral("CREATE TEMP TRIGGER LogLookup AFTER UPDATE ON AnimalLookup "
-                        "BEGIN INSERT INTO LookupLog VALUES (NEW.AnimalID); END"));
+    // The order of the writes is seen through a log the file's engine keeps
+    // (on a server the parameter table is a view of the seat's row).
+    const bool logged = !testsOnServer();
+    if (logged) {
+        exec(QStringLiteral("CREATE TEMP TABLE LookupLog (AnimalID INTEGER)"));
+        exec(QStringLiteral("CREATE TEMP TRIGGER LogLookup AFTER UPDATE ON AnimalLookup "
+                            "BEGIN INSERT INTO LookupLog VALUES (NEW.AnimalID); END"));
+    }
     QVariantList before = animalRow(ids[3]);
 
     const QList<qint64> moved{ids[2], ids[0], ids[1]};
@@ -101,12 +105,14 @@ void TestCattleMoves::relocateWritesLookupInOrderAndOnlyPasture()
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.stored, 3);
 
-    QSqlQuery log(herd.db());
-    QVERIFY(log.exec(QStringLiteral("SELECT AnimalID FROM LookupLog ORDER BY rowid")));
-    QList<qint64> written;
-    while (log.next())
-        written << log.value(0).toLongLong();
-    QCOMPARE(written, moved);
+    if (logged) {
+        QSqlQuery log(herd.db());
+        QVERIFY(log.exec(QStringLiteral("SELECT AnimalID FROM LookupLog ORDER BY rowid")));
+        QList<qint64> written;
+        while (log.next())
+            written << log.value(0).toLongLong();
+        QCOMPARE(written, moved);
+    }
 
     QCOMPARE(herd.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"),
                          {south})
@@ -179,7 +185,7 @@ void TestCattleMoves::relocateFailureLeavesNothingChanged()
     QCOMPARE(herd.scalar(QStringLiteral("SELECT AnimalID FROM AnimalLookup")).toInt(), 77);
 
     // The connection is usable again afterwards.
-    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    allowWrites(QStringLiteral("ForcedFailure"), QStringLiteral("BEFORE UPDATE ON AnimalHeader"));
     QVERIFY(relocate(ids, south).ok);
     QCOMPARE(herd.scalar(QStringLiteral("SELECT COUNT(*) FROM AnimalHeader WHERE PastureId = ?"),
                          {south})
@@ -241,13 +247,14 @@ void TestCattleMoves::sellWritesPriceDateAndFlag()
 
     // No price means 0, stored as a number.
     QVERIFY(remove({ids[3]}, {Removal::Sold, Money(), QDate(2026, 10, 6)}).ok);
-    QCOMPARE(
-        herd.scalar(
-                QStringLiteral(
-                    "SELECT typeof(SellPrice) || SellPrice FROM AnimalHeader WHERE AnimalId = ?"),
-                {ids[3]})
-            .toString(),
-        QStringLiteral("integer0"));
+    QCOMPARE(herd.scalar(testsOnServer()
+                             ? QStringLiteral("SELECT pg_typeof(SellPrice)::text || SellPrice FROM "
+                                              "AnimalHeader WHERE AnimalId = ?")
+                             : QStringLiteral("SELECT typeof(SellPrice) || SellPrice FROM "
+                                              "AnimalHeader WHERE AnimalId = ?"),
+                         {ids[3]})
+                 .toString(),
+             testsOnServer() ? QStringLiteral("bigint0") : QStringLiteral("integer0"));
 }
 
 void TestCattleMoves::diedLeavesSaleFieldsAlone()
@@ -285,7 +292,7 @@ void TestCattleMoves::removeFailureLeavesNothingChanged()
         QCOMPARE(out.failedAnimal, ids[2]);
         QCOMPARE(out.stored, 0);
     }
-    exec(QStringLiteral("DROP TRIGGER ForcedFailure"));
+    allowWrites(QStringLiteral("ForcedFailure"), QStringLiteral("BEFORE UPDATE ON AnimalHeader"));
     const Outcome missing = remove({ids[0], 4242}, {Removal::Died, Money(), QDate(2026, 1, 1)});
     QVERIFY(!missing.ok);
     QCOMPARE(missing.failedAnimal, 4242);

@@ -349,10 +349,10 @@ private slots:
         QCOMPARE(w.plan.newBreeds.size(), 1);
         QCOMPARE(w.plan.newBreeds.first().name, QStringLiteral("Wagyu"));
         QCOMPARE(w.addedBreeds, QStringList());
-        QCOMPARE(
-            rows(QStringLiteral("SELECT a.Tag, d.Tag FROM AnimalHeader a LEFT JOIN "
-                                "AnimalHeader d ON d.AnimalId = a.DamId WHERE a.AnimalId > 3")),
-            QStringLiteral("1|-/4|1"));
+        QCOMPARE(rows(QStringLiteral("SELECT a.Tag, d.Tag FROM AnimalHeader a LEFT JOIN "
+                                     "AnimalHeader d ON d.AnimalId = a.DamId WHERE a.AnimalId > 3 "
+                                     "ORDER BY a.AnimalId")),
+                 QStringLiteral("1|-/4|1"));
     }
 
     // A real spreadsheet's export: LibreOffice Calc writes dates as shown
@@ -415,6 +415,7 @@ private slots:
     // fails lists the problems, exits 2 and writes nothing.
     void theToolImportsOrRefuses()
     {
+        FILE_HERD_ONLY();
         TestHerd herd;
         baseHerd(herd);
         const QString path = herd.dataFolder();

@@ -171,10 +171,11 @@ private slots:
                        "a JOIN Breed b ON b.BreedId = a.Breed LEFT JOIN AnimalHeader s ON "
                        "s.AnimalId = a.SireId WHERE a.AnimalId > 1 ORDER BY a.AnimalId"));
         QStringList stored;
+        // A Null number reads as 0 from a server: empty here, as the program shows it.
+        auto text = [&q](int i) { return q.isNull(i) ? QString() : q.value(i).toString(); };
         while (q.next())
             stored << QStringLiteral("%1 %2 %3 %4 %5")
-                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString());
+                          .arg(text(0), text(1), text(2), text(3), text(4));
         QCOMPARE(stored, (QStringList{"101 Angus 2019-03-14  ", "102 Wagyu 2018-04-02  ",
                                       "201 Angus 2024-02-27 71.5 B1"}));
         QVERIFY(!win.get<QPushButton>("cmdImport")->isEnabled());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,12 +82,18 @@ private slots:
                                                "problems?"));
         QCOMPARE(shown[1].title, Title);
         QCOMPARE(shown[1].text, QStringLiteral("Recorded 1 weighing of 1 animal."));
-        QCOMPARE(
-            herd.scalar("SELECT group_concat(AnimalId || ' ' || WeighDate || ' ' || Weight || "
-                        "' ' || Source, '/') FROM (SELECT * FROM Weighing ORDER BY WeighingId)")
-                .toString(),
-            QStringLiteral("%1 2024-05-01 600.0 spring.csv/%1 2024-06-15 690.0 chute.csv")
-                .arg(steer));
+        QSqlQuery q(herd.db());
+        QVERIFY(q.exec("SELECT AnimalId, WeighDate, Weight, Source FROM Weighing "
+                       "ORDER BY WeighingId"));
+        QStringList weighings;
+        while (q.next())
+            weighings << QStringLiteral("%1 %2 %3 %4")
+                             .arg(q.value(0).toString(), q.value(1).toString(),
+                                  QString::number(q.value(2).toDouble(), 'f', 1),
+                                  q.value(3).toString());
+        QCOMPARE(weighings,
+                 (QStringList{QStringLiteral("%1 2024-05-01 600.0 spring.csv").arg(steer),
+                              QStringLiteral("%1 2024-06-15 690.0 chute.csv").arg(steer)}));
         QCOMPARE(herd.scalar("SELECT CurrentWeight FROM AnimalHeader WHERE AnimalId = ?", {steer})
                      .toDouble(),
                  690.0);

@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(parentLabels(lettered).tag, QString("B-7"));
         QCOMPARE(parentLabels(zero).tag, QString());
         QCOMPARE(parentLabels(QVariant()).tag, QString());
-        {
+        if (!testsOnServer()) {
             // A parent that cannot be read is not mistaken for one deleted.
             OtherProgramLock lock(h.herd.databasePath());
             const ParentLabels locked = parentLabels(sire);
@@ -268,10 +268,10 @@ private slots:
         e.weaningWeight.clear();
 
         // The database refuses: told why, the row stays whole.
-        exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
-             "'row locked'); END");
-        exec("CREATE TRIGGER refuse_delete BEFORE DELETE ON AnimalHeader BEGIN SELECT RAISE(ABORT, "
-             "'row kept'); END");
+        const QString onUpdate = QStringLiteral("BEFORE UPDATE ON AnimalHeader");
+        const QString onDelete = QStringLiteral("BEFORE DELETE ON AnimalHeader");
+        refuseWrites(QStringLiteral("refuse_update"), onUpdate, {}, QStringLiteral("row locked"));
+        refuseWrites(QStringLiteral("refuse_delete"), onDelete, {}, QStringLiteral("row kept"));
         QCOMPARE(save(&r, e, &error), Outcome::Failed);
         QVERIFY2(error.contains("row locked"), qPrintable(error));
         QCOMPARE(h.herd.scalar("SELECT Tag FROM AnimalHeader WHERE AnimalId=?", {id}).toString(),
@@ -279,8 +279,8 @@ private slots:
         QCOMPARE(remove(id, &error), Outcome::Failed);
         QVERIFY2(error.contains("row kept"), qPrintable(error));
         QVERIFY(exists(id));
-        exec("DROP TRIGGER refuse_update");
-        exec("DROP TRIGGER refuse_delete");
+        allowWrites(QStringLiteral("refuse_update"), onUpdate);
+        allowWrites(QStringLiteral("refuse_delete"), onDelete);
 
         QCOMPARE(remove(id), Outcome::Done);
         QCOMPARE(save(&r, e), Outcome::Missing);
@@ -368,11 +368,16 @@ private slots:
             QVariant(0));
         // A file's one seat is this computer: only the detail window's save
         // stores its name; other changes leave it empty and are told as its own.
-        QString seat = Seat::name(), time = "2025-01-02 03:04";
+        // On a server every change names its seat, and one that names none was
+        // another seat's.
+        QString seat = testsOnServer() && change == "by a seat that left no name"
+                           ? QStringLiteral("another seat")
+                           : Seat::name();
+        QString time = "2025-01-02 03:04";
         if (change != "by a seat that left no name") {
             QCOMPARE(h.herd.scalar("SELECT ChangedOn FROM AnimalHeader WHERE AnimalId = ?", {id})
                          .toString(),
-                     change == "saved elsewhere" ? Seat::name() : QString());
+                     change == "saved elsewhere" || testsOnServer() ? Seat::name() : QString());
             const QDateTime at = QDateTime::fromString(
                 h.herd.scalar("SELECT ChangedAt FROM AnimalHeader WHERE AnimalId = ?", {id})
                     .toString(),

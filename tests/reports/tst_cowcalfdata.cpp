@@ -186,7 +186,7 @@ private slots:
         QList<WeanedCalf> calves;
         QString error;
         QVERIFY(!weanedCalves(herd.db(), &calves, &error));
-        QVERIFY2(error.contains("no such table: DamAgeAdjustment"), qPrintable(error));
+        checkNoSuchTable(error, QStringLiteral("DamAgeAdjustment"), false);
     }
 };
 

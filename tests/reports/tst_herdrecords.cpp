@@ -303,7 +303,7 @@ void TestHerdRecords::headCountOfAYear()
         });
 
     // With the records mended, the count adds up and nothing is listed.
-    exec(QStringLiteral("DELETE FROM AnimalHeader WHERE Tag LIKE 'F%'"));
+    exec(QStringLiteral("DELETE FROM AnimalHeader WHERE lower(Tag) LIKE 'f%'"));
     const QStringList mended = run(QStringLiteral("Head Count.rpt"));
     QCOMPARE(mended.value(8), QStringLiteral("Check: expected less on hand (0 when the count adds "
                                              "up)|0|0|0|0|"));

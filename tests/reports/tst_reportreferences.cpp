@@ -24,6 +24,11 @@ namespace {
 
 const QString ReportsDir = QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS");
 const QString ReferencesDir = QStringLiteral(RANCHLY_SOURCE_DIR "/tests/reports/references");
+// Where a server herd's output differs from a file's (its NOCASE orders accented
+// letters among their base letters, where SQLite's puts them after every ASCII
+// letter), the server's reference, for those reports only.
+const QString ServerReferencesDir =
+    QStringLiteral(RANCHLY_SOURCE_DIR "/tests/reports/references-server");
 
 bool updating()
 {
@@ -189,7 +194,22 @@ void tst_reportreferences::references()
     const Output out = render(QDir(ReportsDir).filePath(file), scratch.path());
     QVERIFY2(out.error.isEmpty(), qPrintable(out.error));
 
-    const QDir dir(QDir(ReferencesDir).filePath(QFileInfo(file).completeBaseName()));
+    const QString base = QFileInfo(file).completeBaseName();
+    const QDir common(QDir(ReferencesDir).filePath(base));
+    QDir serverDir(QDir(ServerReferencesDir).filePath(base));
+    if (updating() && testsOnServer()) {
+        // Kept only where the server's output is not the file's.
+        QStringList have = common.entryList(QDir::Files), got = out.files.keys();
+        have.sort();
+        got.sort();
+        bool same = have == got;
+        for (auto it = out.files.begin(); same && it != out.files.end(); ++it)
+            same = fileBytes(common.filePath(it.key())) == it.value();
+        QVERIFY(serverDir.removeRecursively());
+        if (same)
+            return;
+    }
+    const QDir dir = testsOnServer() && (serverDir.exists() || updating()) ? serverDir : common;
     if (updating()) {
         QVERIFY(QDir().mkpath(dir.path()));
         for (const QString& old : dir.entryList(QDir::Files))
@@ -227,7 +247,9 @@ void tst_reportreferences::everyReferenceHasItsFile()
     QStringList bases;
     for (const QString& r : reports)
         bases << QFileInfo(r).completeBaseName();
-    for (const QString& ref : QDir(ReferencesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& ref :
+         QDir(ReferencesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot) +
+             QDir(ServerReferencesDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY2(bases.contains(ref),
                  qPrintable(QStringLiteral("tests/reports/references/%1 belongs to no report "
                                            "file")

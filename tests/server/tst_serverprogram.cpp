@@ -431,14 +431,6 @@ private slots:
         QCOMPARE(main->windowTitle(),
                  QStringLiteral("Ranchly - ") + ServerHerd::displayName(m_server->connection()));
         QVERIFY(main->findChild<frmRanchly*>());
-        // The imports say they work on a herd file only, and import nothing.
-        main->openImportAnimals();
-        const auto told = MessageService::takeShown();
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].text, QStringLiteral("This version of Ranchly imports animals and "
-                                              "weights into a herd file only, not yet into the "
-                                              "herd on %1. Nothing was imported.")
-                                   .arg(ServerHerd::displayName(m_server->connection())));
 
         QString unreachable = m_server->connection();
         unreachable.replace(QStringLiteral("host="), QStringLiteral("host=/nonexistent"));

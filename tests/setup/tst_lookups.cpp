@@ -79,7 +79,7 @@ private slots:
         const LookupList list = Lookups::breeds();
         QVERIFY(!list.ok);
         QVERIFY(list.rows.isEmpty());
-        QCOMPARE(list.error, QStringLiteral("no such table: Breed"));
+        checkNoSuchTable(list.error, QStringLiteral("Breed"));
     }
 };
 

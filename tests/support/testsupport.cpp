@@ -19,7 +19,15 @@ TestHerd::TestHerd() : m_dir(std::make_unique<QTemporaryDir>())
 {
     AppContext::instance().reset();
     AppContext::instance().setDataFolder(m_dir->path());
-    const Database::Result r = Database::open(m_dir->path());
+    Database::Result r;
+    if (testsOnServer()) {
+        m_server = std::make_unique<TestServerDatabase>();
+        if (!m_server->ok())
+            qFatal("cannot make the test herd on the server: %s", qPrintable(m_server->error()));
+        r = Database::openServer(m_server->connection());
+    } else {
+        r = Database::open(m_dir->path());
+    }
     if (!r.ok)
         qFatal("cannot open test database: %s", qPrintable(r.message));
     MessageService::startRecording();
@@ -48,8 +56,20 @@ TestHerd::~TestHerd()
     Database::close();
 }
 
+bool testsOnServer()
+{
+    return qEnvironmentVariable("RANCHLY_TEST_ENGINE") == QLatin1String("server");
+}
+
+QString TestHerd::serverConnection() const
+{
+    return m_server ? m_server->connection() : QString();
+}
+
 QString TestHerd::databasePath() const
 {
+    if (m_server)
+        return QString();
     return Database::pathFor(m_dir->path());
 }
 
@@ -58,33 +78,37 @@ QSqlDatabase TestHerd::db() const
     return Database::connection();
 }
 
+// Both engines give the new key through RETURNING.
 static qint64 insert(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q(Database::connection());
     q.prepare(sql);
     for (const QVariant& v : binds)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec() || !q.next())
         qFatal("test insert failed: %s", qPrintable(q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    return q.value(0).toLongLong();
 }
 
 qint64 TestHerd::addPasture(const QString& name, const QString& desc)
 {
-    return insert(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?)"),
+    return insert(QStringLiteral("INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, ?) "
+                                 "RETURNING PastureId"),
                   {name, desc});
 }
 
 qint64 TestHerd::addBreed(const QString& name, const QString& desc)
 {
-    return insert(QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?)"),
-                  {name, desc});
+    return insert(
+        QStringLiteral("INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, ?) RETURNING BreedId"),
+        {name, desc});
 }
 
 qint64 TestHerd::addEventType(const QString& name, const QString& desc)
 {
     return insert(
-        QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?)"),
+        QStringLiteral("INSERT INTO EventTypeTable (EventType, EventDescription) VALUES (?, ?) "
+                       "RETURNING EventTypeID"),
         {name, desc});
 }
 
@@ -92,9 +116,49 @@ qint64 TestHerd::addAnimal(const QString& tag, int typeId, qint64 breedId, qint6
                            int status, const QString& description)
 {
     return insert(
-        QStringLiteral("INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, SoldCheckbox, "
-                       "DiedCheckBox, Description) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO AnimalHeader (Tag, TypeCode, Breed, PastureId, SoldCheckbox, "
+            "DiedCheckBox, Description) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING AnimalId"),
         {tag, typeId, breedId, pastureId, status == 1 ? 1 : 0, status == 2 ? 1 : 0, description});
+}
+
+void checkNoSuchTable(const QString& error, const QString& table, bool whole)
+{
+    if (!testsOnServer()) {
+        const QString told = QStringLiteral("no such table: ") + table;
+        QVERIFY2(whole ? error == told : error.contains(told), qPrintable(error));
+        return;
+    }
+    const QString told = QStringLiteral("relation \"%1\" does not exist").arg(table.toLower());
+    QVERIFY2(whole ? error.startsWith(told) : error.contains(told), qPrintable(error));
+}
+
+void refuseWrites(const QString& name, const QString& timing, const QString& condition,
+                  const QString& message)
+{
+    if (!testsOnServer()) {
+        exec(QStringLiteral("CREATE TRIGGER %1 %2 %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                 .arg(name, timing,
+                      condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition,
+                      message));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION %1_refusal() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                        "BEGIN IF %2 THEN RAISE EXCEPTION '%3'; END IF; "
+                        "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $$")
+             .arg(name, condition.isEmpty() ? QStringLiteral("true") : condition, message));
+    exec(QStringLiteral("CREATE TRIGGER %1 %2 FOR EACH ROW EXECUTE FUNCTION %1_refusal()")
+             .arg(name, timing));
+}
+
+void allowWrites(const QString& name, const QString& timing)
+{
+    if (!testsOnServer()) {
+        exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+        return;
+    }
+    exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, timing.section(QLatin1Char(' '), -1)));
+    exec(QStringLiteral("DROP FUNCTION %1_refusal()").arg(name));
 }
 
 QVariant TestHerd::scalar(const QString& sql, const QVariantList& binds) const
@@ -147,11 +211,19 @@ double paintedTextContrast(QWidget* box)
 
 void exec(const QString& sql, const QVariantList& binds)
 {
+    // Without values the statement runs as it is: a server prepares only
+    // reads and writes of rows, never a change of the schema.
     QSqlQuery q(Database::connection());
-    q.prepare(sql);
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
+    bool ran = false;
+    if (binds.isEmpty()) {
+        ran = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        ran = q.exec();
+    }
+    if (!ran)
         QTest::qFail(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()), __FILE__,
                      __LINE__);
 }

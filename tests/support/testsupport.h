@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testserver.h"
 #include "widgets/messageservice.h"
 
 #include <QSqlDatabase>
@@ -10,6 +11,9 @@
 
 // A fresh herd database in a temporary folder, opened as the program's
 // connection, with message boxes and file dialogs recorded instead of shown.
+// When the run asks for the server engine (RANCHLY_TEST_ENGINE=server, with
+// RANCHLY_TEST_SERVER), the herd is a database of its own on the test cluster
+// instead, so the same test runs on both engines.
 //
 // A message-box answer queued but never taken by a box fails the test when
 // the herd goes: the box it was meant for did not come.
@@ -19,7 +23,11 @@ public:
     ~TestHerd();
 
     QString dataFolder() const { return m_dir->path(); }
+    // The herd file; "" on the server, as the program's own writers take it for
+    // the open server herd (a test of the file itself skips there: FILE_HERD_ONLY).
     QString databasePath() const;
+    // The server herd's connection string when the herd is on the server, else "".
+    QString serverConnection() const;
     QSqlDatabase db() const;
 
     // Inserts rows and returns the new counter.
@@ -35,11 +43,36 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestServerDatabase> m_server;
 };
+
+// Whether this run keeps its test herds on the server.
+bool testsOnServer();
+
+// Skips the rest of a test that is about a herd file's own behaviour (the file,
+// its lock, its journal) when the run keeps its herds on the server.
+#define FILE_HERD_ONLY()                                                                           \
+    do {                                                                                           \
+        if (testsOnServer())                                                                       \
+            QSKIP("about a herd file; this run keeps its herds on the server");                    \
+    } while (false)
+
+// Checks the engine's words for a table that is not there: SQLite's
+// "no such table: <name>", or the server's "relation "<name>" does not exist"
+// (with the statement's place after it): the whole error, or within it.
+void checkNoSuchTable(const QString& error, const QString& table, bool whole = true);
 
 // Runs a statement on the program's connection; a failure fails the test
 // with the engine's words.
 void exec(const QString& sql, const QVariantList& binds = {});
+
+// Makes the herd refuse a write, as a failing disk or a broken row would: a
+// trigger `name` on `timing` ("BEFORE UPDATE ON AnimalHeader") that fails the
+// statement with `message` where `condition` (over OLD and NEW; empty: always)
+// holds. Written for the engine the herd is on; allowWrites() takes it away.
+void refuseWrites(const QString& name, const QString& timing, const QString& condition,
+                  const QString& message);
+void allowWrites(const QString& name, const QString& timing);
 
 // Answers every question asked while it lives, where no answer is queued,
 // with the one the test chose: for tests whose subject is not the question.

@@ -64,10 +64,10 @@ Statement statement(Kind kind, qint64 pastureId)
                   << QStringLiteral("DOB");
         break;
     case Kind::Sold:
-        // Oldest sale first.
+        // Oldest sale first; a sale without a date before them all.
         st.sql +=
             QStringLiteral("WHERE AnimalHeader.SoldCheckbox = 1 AND AnimalHeader.DiedCheckBox = 0 "
-                           "ORDER BY AnimalHeader.SoldDate");
+                           "ORDER BY AnimalHeader.SoldDate NULLS FIRST");
         st.fields << QStringLiteral("SoldDate") << common << QStringLiteral("AnimalId")
                   << QStringLiteral("DOB");
         break;

@@ -106,49 +106,47 @@ struct HerdTags {
 };
 
 // The short lists: types, breeds and locations.
-bool readLists(sqlite3* db, Herd* herd, QString* error)
+bool readLists(const HerdAccess& db, Herd* herd, QString* error)
 {
     auto failed = [&] {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = db.lastError();
         return false;
     };
     {
         EngineStatement s(db, "SELECT TypeId, TypeDesc FROM Type ORDER BY TypeId");
         if (!s.ok())
             return failed();
-        int rc;
-        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-            const qint64 id = sqlite3_column_int64(s.get(), 0);
-            const QString name = columnText(s.get(), 1);
+        while (s.step()) {
+            const qint64 id = s.intAt(0);
+            const QString name = s.textAt(1);
             herd->types.insert(ImportValues::fold(name), id);
             herd->typeNames << name;
             if (name == QLatin1String("Cow")) // as the dam picker takes cows
                 herd->damTypes.insert(id);
         }
-        if (rc != SQLITE_DONE)
+        if (!s.finished())
             return failed();
     }
     auto names = [&](const char* sql, QHash<QString, qint64>* into) {
         EngineStatement s(db, sql);
         if (!s.ok())
             return failed();
-        int rc;
-        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-            const QString key = ImportValues::fold(columnText(s.get(), 1));
+        while (s.step()) {
+            const QString key = ImportValues::fold(s.textAt(1));
             if (!into->contains(key))
-                into->insert(key, sqlite3_column_int64(s.get(), 0));
+                into->insert(key, s.intAt(0));
         }
-        return rc == SQLITE_DONE || failed();
+        return s.finished() || failed();
     };
     return names("SELECT BreedId, BreedName FROM Breed ORDER BY BreedId", &herd->breeds) &&
            names("SELECT PastureId, PastureName FROM Pasture ORDER BY PastureId", &herd->locations);
 }
 
-bool readTags(sqlite3* db, const QSet<qint64>& sireTypes, const QSet<qint64>& damTypes,
+bool readTags(const HerdAccess& db, const QSet<qint64>& sireTypes, const QSet<qint64>& damTypes,
               HerdTags* tags, QString* error)
 {
     auto failed = [&] {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = db.lastError();
         return false;
     };
     {
@@ -157,28 +155,28 @@ bool readTags(sqlite3* db, const QSet<qint64>& sireTypes, const QSet<qint64>& da
         EngineStatement last(db, "SELECT count(*) FROM AnimalHeader");
         if (!last.ok())
             return failed();
-        if (sqlite3_step(last.get()) == SQLITE_ROW)
-            tags->active.reserve(qsizetype(sqlite3_column_int64(last.get(), 0)));
+        if (last.step())
+            tags->active.reserve(qsizetype(last.intAt(0)));
     }
-    EngineStatement s(db, "SELECT AnimalId, Tag, TypeCode, SoldCheckbox = 0 AND DiedCheckBox = 0 "
+    EngineStatement s(db, "SELECT AnimalId, Tag, TypeCode, CASE WHEN SoldCheckbox = 0 AND "
+                          "DiedCheckBox = 0 THEN 1 ELSE 0 END "
                           "FROM AnimalHeader WHERE Tag IS NOT NULL AND Tag <> ''");
     if (!s.ok())
         return failed();
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        const QString tag = ImportValues::fold(columnText(s.get(), 1));
+    while (s.step()) {
+        const QString tag = ImportValues::fold(s.textAt(1));
         if (tag.isEmpty())
             continue;
-        const qint64 id = sqlite3_column_int64(s.get(), 0);
-        const qint64 type = sqlite3_column_int64(s.get(), 2);
-        if (sqlite3_column_int(s.get(), 3) == 1)
+        const qint64 id = s.intAt(0);
+        const qint64 type = s.intAt(2);
+        if (s.intAt(3) == 1)
             ++tags->active[tag];
         if (sireTypes.contains(type))
             tags->sires[tag] << id;
         if (damTypes.contains(type))
             tags->dams[tag] << id;
     }
-    return rc == SQLITE_DONE || failed();
+    return s.finished() || failed();
 }
 
 // One row as it will be stored.
@@ -546,9 +544,11 @@ void Checker::finish(std::vector<Row>& rows)
 // A second connection to the herd's file, to read beside the writer's: it sees
 // what the writer sees, since the writer has changed nothing yet. None for a
 // herd that has no file.
-sqlite3* openBeside(sqlite3* db)
+sqlite3* openBeside(const HerdAccess& db)
 {
-    const char* file = sqlite3_db_filename(db, "main");
+    if (db.isServer())
+        return nullptr;
+    const char* file = sqlite3_db_filename(db.file, "main");
     if (!file || !*file)
         return nullptr;
     sqlite3* reader = nullptr;
@@ -561,7 +561,7 @@ sqlite3* openBeside(sqlite3* db)
     return reader;
 }
 
-bool checkRows(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping,
+bool checkRows(const HerdAccess& db, const CsvReader::Table& table, const Mapping& mapping,
                const QDate& today, Plan* plan, std::vector<Row>* rows, QString* error,
                const std::atomic<bool>* cancel, const std::function<void(qint64, qint64)>& progress)
 {
@@ -577,7 +577,9 @@ bool checkRows(sqlite3* db, const CsvReader::Table& table, const Mapping& mappin
     std::thread scan;
     if (reader)
         scan = std::thread([&, sires = herd.sireTypes, dams = herd.damTypes] {
-            tagsRead = readTags(reader, sires, dams, &tags, &tagError);
+            HerdAccess beside;
+            beside.file = reader;
+            tagsRead = readTags(beside, sires, dams, &tags, &tagError);
         });
     *plan = Plan();
     Checker checker(table, mapping, herd, today, plan);
@@ -625,7 +627,7 @@ void bindNumber(EngineStatement& s, int i, const std::optional<double>& v)
 bool addNames(HerdWriter& w, const char* sql, const QList<NewValue>& fresh,
               const QSet<QString>& used, QHash<QString, qint64>* ids, QStringList* added)
 {
-    EngineStatement s(w.handle(), sql);
+    EngineStatement s(w.access(), sql);
     if (!s.ok())
         return w.fail();
     for (const NewValue& v : fresh) {
@@ -633,9 +635,10 @@ bool addNames(HerdWriter& w, const char* sql, const QList<NewValue>& fresh,
         if (!used.contains(key))
             continue;
         s.bindText(1, v.name);
-        if (!s.run())
+        if (!s.step())
             return w.fail();
-        ids->insert(key, sqlite3_last_insert_rowid(w.handle()));
+        ids->insert(key, s.intAt(0));
+        s.reset();
         *added << v.name;
     }
     return true;
@@ -700,8 +703,8 @@ Mapping guessMapping(const CsvReader::Table& table, const QDate& today)
     return m;
 }
 
-bool check(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping, const QDate& today,
-           Plan* plan, QString* error, const std::atomic<bool>* cancel,
+bool check(const HerdAccess& db, const CsvReader::Table& table, const Mapping& mapping,
+           const QDate& today, Plan* plan, QString* error, const std::atomic<bool>* cancel,
            const std::function<void(qint64, qint64)>& progress)
 {
     std::vector<Row> rows;
@@ -715,7 +718,7 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
     Written out;
     HerdWriter w(databasePath);
     // Taking the write lock first: nothing can change between the check and the write.
-    if (!w.isOpen() || !w.exec("BEGIN IMMEDIATE")) {
+    if (!w.isOpen() || !w.begin()) {
         out.error = w.error();
         return out;
     }
@@ -725,7 +728,7 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         if (progress)
             progress(done, 2 * n);
     };
-    if (!checkRows(w.handle(), table, mapping, today, &out.plan, &rows, &out.error, cancel,
+    if (!checkRows(w.access(), table, mapping, today, &out.plan, &rows, &out.error, cancel,
                    checkProgress)) {
         out.cancelled = out.error.isEmpty();
         return out;
@@ -745,10 +748,11 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
             usedLocations.insert(rows[size_t(r)].newLocation);
     }
     QHash<QString, qint64> breedIds, locationIds;
-    if (!addNames(w, "INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, '')", out.plan.newBreeds,
-                  usedBreeds, &breedIds, &out.addedBreeds) ||
-        !addNames(w, "INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, '')",
-                  out.plan.newLocations, usedLocations, &locationIds, &out.addedLocations)) {
+    if (!addNames(w, "INSERT INTO Breed (BreedName, BreedDesc) VALUES (?, '') RETURNING BreedId",
+                  out.plan.newBreeds, usedBreeds, &breedIds, &out.addedBreeds) ||
+        !addNames(
+            w, "INSERT INTO Pasture (PastureName, PastureDesc) VALUES (?, '') RETURNING PastureId",
+            out.plan.newLocations, usedLocations, &locationIds, &out.addedLocations)) {
         out.error = w.error();
         return out;
     }
@@ -758,16 +762,22 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
     // pass. Inside the write lock nothing else takes one.
     qint64 nextId = 1;
     {
-        EngineStatement next(w.handle(),
-                             "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = "
-                             "'AnimalHeader'), 0), coalesce((SELECT max(AnimalId) FROM "
-                             "AnimalHeader), 0)) + 1");
-        if (!next.ok() || sqlite3_step(next.get()) != SQLITE_ROW) {
+        // The counter's last value as the engine keeps it: a number once given
+        // is never given again, even when its animal was deleted since.
+        EngineStatement next(
+            w.access(),
+            w.isServer() ? "SELECT greatest(coalesce(pg_sequence_last_value(pg_get_serial_sequence("
+                           "'animalheader', 'animalid')), 0), coalesce((SELECT max(AnimalId) FROM "
+                           "AnimalHeader), 0)) + 1"
+                         : "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = "
+                           "'AnimalHeader'), 0), coalesce((SELECT max(AnimalId) FROM "
+                           "AnimalHeader), 0)) + 1");
+        if (!next.ok() || !next.step()) {
             w.fail();
             out.error = w.error();
             return out;
         }
-        nextId = sqlite3_column_int64(next.get(), 0);
+        nextId = next.intAt(0);
     }
     std::vector<qint64> newIds(size_t(n), 0);
     for (qsizetype r = 0; r < n; ++r)
@@ -777,20 +787,23 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         return herdId > 0 ? herdId : fileRow >= 0 ? newIds[size_t(fileRow)] : 0;
     };
 
-    // The rows go to a staging table first, then into the herd in one statement:
-    // one statement opens the animal table's indexes and moves its counter once,
-    // where a statement per row did both for every row.
+    // On a file the rows go to a staging table first, then into the herd in one
+    // statement: one statement opens the animal table's indexes and moves its
+    // counter once, where a statement per row did both for every row. A server
+    // takes them straight into the herd, the counter moved once at the end.
     const QByteArray columns =
         "Breed, TypeCode, PastureId, Tag, GenealogyCode, DOB, BirthWeight, DateAcquired, "
         "PurchasePrice, WeaningDate, WeaningWeight, YearlingWeight, YearlingWtDate, SireId, DamId, "
         "Color, Grade, Description, User1, User2, AnimalId";
-    if (!w.exec("CREATE TEMP TABLE ImportedAnimal (" + columns + ")")) {
+    if (!w.isServer() && !w.exec("CREATE TEMP TABLE ImportedAnimal (" + columns + ")")) {
         out.error = w.error();
         return out;
     }
-    EngineStatement insert(w.handle(),
-                           "INSERT INTO temp.ImportedAnimal VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                           "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)");
+    const QByteArray marks = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QByteArray insertSql = w.isServer()
+                                     ? "INSERT INTO AnimalHeader (" + columns + ") VALUES " + marks
+                                     : "INSERT INTO temp.ImportedAnimal VALUES " + marks;
+    EngineStatement insert(w.access(), insertSql.constData());
     if (!insert.ok()) {
         w.fail();
         out.error = w.error();
@@ -849,9 +862,13 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         out.cancelled = true;
         return out;
     }
-    if (!w.exec("INSERT INTO AnimalHeader (" + columns + ") SELECT " + columns +
-                " FROM temp.ImportedAnimal ORDER BY rowid") ||
-        !w.exec("DROP TABLE temp.ImportedAnimal") || !w.exec("COMMIT")) {
+    const bool moved =
+        w.isServer() ? w.exec("SELECT setval(pg_get_serial_sequence('animalheader', 'animalid'), "
+                              "(SELECT max(AnimalId) FROM AnimalHeader))")
+                     : w.exec("INSERT INTO AnimalHeader (" + columns + ") SELECT " + columns +
+                              " FROM temp.ImportedAnimal ORDER BY rowid") &&
+                           w.exec("DROP TABLE temp.ImportedAnimal");
+    if (!moved || !w.exec("COMMIT")) {
         out.error = w.error();
         return out;
     }

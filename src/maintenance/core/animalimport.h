@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-struct sqlite3;
+struct HerdAccess;
 
 // Bringing a herd in from a spreadsheet's CSV file: each column mapped to a
 // field of the animal, every row checked as Add Cattle checks an animal
@@ -104,8 +104,9 @@ struct Plan {
 // The dry run, on a connection to the herd (a reader, or the writer inside
 // its transaction). False and *error when the herd cannot be read or the run
 // was cancelled (*error empty then).
-bool check(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping, const QDate& today,
-           Plan* plan, QString* error, const std::atomic<bool>* cancel = nullptr,
+bool check(const HerdAccess& db, const CsvReader::Table& table, const Mapping& mapping,
+           const QDate& today, Plan* plan, QString* error,
+           const std::atomic<bool>* cancel = nullptr,
            const std::function<void(qint64, qint64)>& progress = {});
 
 struct Written {
@@ -120,8 +121,8 @@ struct Written {
 };
 
 // Checks again inside one transaction on a connection of its own to the herd
-// file, then writes every row (or only the good ones) and the breeds and
-// locations agreed to; all of it or nothing.
+// file (an empty path: the open server herd), then writes every row (or only the good ones) and the
+// breeds and locations agreed to; all of it or nothing.
 Written write(const QString& databasePath, const CsvReader::Table& table, const Mapping& mapping,
               const QDate& today, bool goodRowsOnly, const std::atomic<bool>* cancel = nullptr,
               const std::function<void(qint64, qint64)>& progress = {});

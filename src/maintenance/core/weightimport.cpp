@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QSet>
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -19,26 +18,25 @@ struct Herd {
     QHash<QString, QList<qint64>> eids; // folded EID -> active animals
 };
 
-bool readHerd(sqlite3* db, Herd* herd, QString* error)
+bool readHerd(const HerdAccess& db, Herd* herd, QString* error)
 {
     EngineStatement s(db, "SELECT AnimalId, Tag, GenealogyCode FROM AnimalHeader "
                           "WHERE SoldCheckbox = 0 AND DiedCheckBox = 0");
     if (!s.ok()) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = db.lastError();
         return false;
     }
-    int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-        const qint64 id = sqlite3_column_int64(s.get(), 0);
-        const QString tag = ImportValues::fold(columnText(s.get(), 1));
-        const QString eid = ImportValues::fold(columnText(s.get(), 2));
+    while (s.step()) {
+        const qint64 id = s.intAt(0);
+        const QString tag = ImportValues::fold(s.textAt(1));
+        const QString eid = ImportValues::fold(s.textAt(2));
         if (!tag.isEmpty())
             herd->tags[tag] << id;
         if (!eid.isEmpty())
             herd->eids[eid] << id;
     }
-    if (rc != SQLITE_DONE) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (!s.finished()) {
+        *error = db.lastError();
         return false;
     }
     return true;
@@ -50,8 +48,8 @@ struct Line {
     double weight = 0;
 };
 
-bool checkLines(sqlite3* db, const CsvReader::Table& table, const Mapping& m, const QDate& today,
-                Plan* plan, std::vector<Line>* lines, QString* error,
+bool checkLines(const HerdAccess& db, const CsvReader::Table& table, const Mapping& m,
+                const QDate& today, Plan* plan, std::vector<Line>* lines, QString* error,
                 const std::atomic<bool>* cancel,
                 const std::function<void(qint64, qint64)>& progress)
 {
@@ -61,7 +59,7 @@ bool checkLines(sqlite3* db, const CsvReader::Table& table, const Mapping& m, co
     EngineStatement known(db, "SELECT 1 FROM Weighing WHERE AnimalId = ? AND WeighDate = ? "
                               "AND Weight = ?");
     if (!known.ok()) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = db.lastError();
         return false;
     }
     *plan = Plan();
@@ -145,12 +143,13 @@ bool checkLines(sqlite3* db, const CsvReader::Table& table, const Mapping& m, co
             known.bindInt(1, line.animal);
             known.bindText(2, iso);
             known.bindDouble(3, line.weight);
-            const int rc = sqlite3_step(known.get());
-            sqlite3_reset(known.get());
-            if (rc == SQLITE_ROW)
+            const bool recorded = known.step();
+            const bool read = recorded || known.finished();
+            known.reset();
+            if (recorded)
                 problem(by, id, QStringLiteral("This weighing is already recorded."));
-            else if (rc != SQLITE_DONE) {
-                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            else if (!read) {
+                *error = db.lastError();
                 return false;
             }
             const QString key =
@@ -253,8 +252,8 @@ Mapping guessMapping(const CsvReader::Table& table, const QDate& today)
     return m;
 }
 
-bool check(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping, const QDate& today,
-           Plan* plan, QString* error, const std::atomic<bool>* cancel,
+bool check(const HerdAccess& db, const CsvReader::Table& table, const Mapping& mapping,
+           const QDate& today, Plan* plan, QString* error, const std::atomic<bool>* cancel,
            const std::function<void(qint64, qint64)>& progress)
 {
     std::vector<Line> lines;
@@ -267,13 +266,13 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
 {
     Written out;
     HerdWriter w(databasePath);
-    if (!w.isOpen() || !w.exec("BEGIN IMMEDIATE")) {
+    if (!w.isOpen() || !w.begin()) {
         out.error = w.error();
         return out;
     }
     const qsizetype n = table.rowCount();
     std::vector<Line> lines;
-    if (!checkLines(w.handle(), table, mapping, today, &out.plan, &lines, &out.error, cancel,
+    if (!checkLines(w.access(), table, mapping, today, &out.plan, &lines, &out.error, cancel,
                     [&](qint64 d, qint64) {
                         if (progress)
                             progress(d, 2 * n);
@@ -285,7 +284,7 @@ Written write(const QString& databasePath, const CsvReader::Table& table, const 
         out.refused = true;
         return out;
     }
-    EngineStatement insert(w.handle(), "INSERT INTO Weighing (AnimalId, WeighDate, Weight, "
+    EngineStatement insert(w.access(), "INSERT INTO Weighing (AnimalId, WeighDate, Weight, "
                                        "Source) VALUES (?, ?, ?, ?)");
     if (!insert.ok()) {
         w.fail();

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-struct sqlite3;
+struct HerdAccess;
 
 // Weights from a scale file (tag or electronic ID, weight, date): each line
 // matched to one active animal, never guessed; the weighings kept as history,
@@ -49,8 +49,9 @@ struct Plan {
 
 // The dry run on a connection to the herd. False and *error when the herd
 // cannot be read, or cancelled (*error empty).
-bool check(sqlite3* db, const CsvReader::Table& table, const Mapping& mapping, const QDate& today,
-           Plan* plan, QString* error, const std::atomic<bool>* cancel = nullptr,
+bool check(const HerdAccess& db, const CsvReader::Table& table, const Mapping& mapping,
+           const QDate& today, Plan* plan, QString* error,
+           const std::atomic<bool>* cancel = nullptr,
            const std::function<void(qint64, qint64)>& progress = {});
 
 struct Written {

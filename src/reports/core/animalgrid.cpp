@@ -273,7 +273,10 @@ bool loadFromServer(const ReadConnection& reader, Status status, Rows* out, QStr
                     const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
 {
     QString sql = statement(status);
-    sql.replace(QStringLiteral("LIMIT ?"), QStringLiteral("LIMIT $1"));
+    // A file gives its rows in the order they were added; a server in no fixed
+    // order unless asked.
+    sql.replace(QStringLiteral("LIMIT ?"),
+                QStringLiteral("ORDER BY AnimalHeader.AnimalId LIMIT $1"));
     ServerRows r(reader.db(), sql.toUtf8(), {QByteArray::number(qint64(MaxRows) + 1)});
     out->begin();
     QVariant values[ColumnCount];
