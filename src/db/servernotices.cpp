@@ -20,6 +20,7 @@ ServerNotices::ServerNotices(QSqlDatabase db, HerdNotifier* notifier, QObject* p
                 received(name, int(source));
             });
     connect(m_notifier, &HerdNotifier::herdChanged, this, [this] { send(HerdChannel); });
+    connect(m_notifier, &HerdNotifier::herdSavedHere, this, [this] { send(HerdChannel); });
     connect(m_notifier, &HerdNotifier::farmChanged, this, [this] { send(FarmChannel); });
 }
 

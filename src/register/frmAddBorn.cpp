@@ -339,6 +339,8 @@ void frmAddBorn::save()
             QStringLiteral("Ranchly - Add Cattle"), MessageService::Critical, this);
         return;
     }
+    // The home screen counts it when the window closes; other seats at once.
+    emit AppContext::instance().notifier().herdSavedHere();
 
     MessageService::inform(QStringLiteral("Saved Animal"), QStringLiteral("Animal Saved"),
                            MessageService::NoIcon, this);

@@ -712,6 +712,8 @@ void frmAllInfo::save()
     QString error;
     switch (AnimalDetail::save(&m_record, collectEdits(), &error)) {
     case AnimalDetail::Outcome::Done:
+        // This seat's home screen hears of it when its list closes; other seats at once.
+        emit AppContext::instance().notifier().herdSavedHere();
         closeWindow();
         return;
     case AnimalDetail::Outcome::Changed:
@@ -779,6 +781,7 @@ void frmAllInfo::deleteAnimal()
         return;
     switch (AnimalDetail::remove(m_record.animalId, &error)) {
     case AnimalDetail::Outcome::Done:
+        emit AppContext::instance().notifier().herdSavedHere();
         MessageService::show(QStringLiteral("Animal Deleted"),
                              QStringLiteral("Ranchly - Deleted Animal"), QMessageBox::Ok,
                              MessageService::NoIcon, this);

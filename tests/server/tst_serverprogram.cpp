@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -316,6 +317,18 @@ private slots:
                  QStringLiteral("The herd was changed on another computer since this list was "
                                 "read. Close the window and open it again to see the changes."));
         relocate.close();
+
+        // A save whose home screen here waits for its window to close (Add Cattle,
+        // Cattle Detail) reaches the other seats at once.
+        QSqlDriver* other = QSqlDatabase::database(QStringLiteral("seat2")).driver();
+        int heard = 0;
+        QVERIFY(other->subscribeToNotification(QStringLiteral("ranchly_herd")));
+        connect(other, &QSqlDriver::notification, this, [&heard] { ++heard; });
+        const int reloadsBefore = homeTotal(main).toInt();
+        emit AppContext::instance().notifier().herdSavedHere();
+        QTRY_COMPARE_WITH_TIMEOUT(heard, 1, 1000);
+        QCOMPARE(homeTotal(main).toInt(), reloadsBefore);
+        other->unsubscribeFromNotification(QStringLiteral("ranchly_herd"));
         QSqlDatabase::database(QStringLiteral("seat2")).close();
         QSqlDatabase::removeDatabase(QStringLiteral("seat2"));
         delete main;
