@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace EventEdits {
 
@@ -58,10 +59,15 @@ static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, M
 {
     QSet<qint64> touched;
     touched.reserve(ids.size());
+    // Rows are taken in the order of their ids, whatever order the pass lists
+    // them in: two seats' passes over the same rows then wait for each other
+    // rather than deadlock.
+    QList<qint64> ordered = ids;
+    std::sort(ordered.begin(), ordered.end());
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    for (qsizetype start = 0; start < ids.size(); start += Chunk) {
-        const int count = int(std::min<qsizetype>(Chunk, ids.size() - start));
+    for (qsizetype start = 0; start < ordered.size(); start += Chunk) {
+        const int count = int(std::min<qsizetype>(Chunk, ordered.size() - start));
         if (!q.prepare(makeSql(marks(count)) + QStringLiteral(" RETURNING EventId"))) {
             out->error = DbError::engineWords(q.lastError());
             return false;
@@ -70,7 +76,7 @@ static bool eachChunk(QSqlDatabase db, const QList<qint64>& ids, Outcome* out, M
         for (const QVariant& v : leading)
             q.bindValue(at++, v);
         for (int i = 0; i < count; ++i)
-            q.bindValue(at++, ids[start + i]);
+            q.bindValue(at++, ordered[start + i]);
         if (!q.exec()) {
             out->error = DbError::engineWords(q.lastError());
             return false;
