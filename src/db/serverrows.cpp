@@ -15,7 +15,18 @@ constexpr Oid Int8 = 20, Int2 = 21, Int4 = 23, Float4 = 700, Float8 = 701, Numer
 
 QString serverWords(pg_conn* conn)
 {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return QString::fromUtf8(PQerrorMessage(conn)).simplified();
+}
+
+// A failed result's words as the program tells a server's error: the message
+// and its detail, without the severity and the place in the statement.
+QString resultWords(const PGresult* r, pg_conn* conn)
+{
+    QString words = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    if (const char* detail = PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL))
+        words += QLatin1Char(' ') + QString::fromUtf8(detail);
+    words = words.simplified();
+    return words.isEmpty() ? serverWords(conn) : words;
 }
 
 } // namespace
@@ -53,7 +64,7 @@ ServerRows::ServerRows(const QSqlDatabase& db, const QByteArray& sql,
                                values.data(), nullptr, nullptr, 0);
     const bool declared = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!declared)
-        m_error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        m_error = resultWords(r, m_conn);
     PQclear(r);
     if (!declared) {
         m_cursor.clear();
@@ -76,10 +87,8 @@ bool ServerRows::run(const char* sql)
     PGresult* r = PQexec(m_conn, sql);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok && m_error.isEmpty())
-        m_error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        m_error = resultWords(r, m_conn);
     PQclear(r);
-    if (!ok && m_error.isEmpty())
-        m_error = serverWords(m_conn);
     return ok;
 }
 
@@ -95,9 +104,7 @@ bool ServerRows::fetch()
     const QByteArray sql = "FETCH FORWARD " + QByteArray::number(m_asked) + " FROM " + m_cursor;
     PGresult* r = PQexec(m_conn, sql.constData());
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        m_error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        if (m_error.isEmpty())
-            m_error = serverWords(m_conn);
+        m_error = resultWords(r, m_conn);
         PQclear(r);
         finish();
         return false;
