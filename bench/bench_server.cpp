@@ -326,8 +326,8 @@ void BM_Server_GridOpen(benchmark::State& state)
         rows = int(grid.size());
     }
     state.counters["rows"] = rows;
-    QString sql = AnimalGrid::statement(AnimalGrid::Status::All);
-    sql.replace(QStringLiteral("LIMIT ?"), QStringLiteral("LIMIT 250001;"));
+    QString sql = AnimalGrid::serverStatement(AnimalGrid::Status::All);
+    sql.replace(QStringLiteral("LIMIT $1"), QStringLiteral("LIMIT 250001;"));
     reportAgainstPsql(state, ns / 1e9 / double(state.iterations()), psqlSeconds(sql, 3));
 }
 BENCHMARK(BM_Server_GridOpen)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,8 +2,6 @@
 
 #include <QSqlDriver>
 #include <QVariant>
-#include <algorithm>
-#include <atomic>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -47,127 +45,88 @@ ServerRows::ServerRows(const QSqlDatabase& db, const QByteArray& sql,
         return;
     }
     m_conn = *static_cast<pg_conn* const*>(h.constData());
-    // A cursor lives in a transaction: the caller's, or one of this read's own.
-    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
-        if (!run("BEGIN"))
-            return;
-        m_ownTransaction = true;
-    }
-    static std::atomic<quint64> count{0};
-    m_cursor = "ranchly_rows_" + QByteArray::number(++count);
     std::vector<const char*> values;
     values.reserve(size_t(parameters.size()));
     for (const QByteArray& p : parameters)
         values.push_back(p.isNull() ? nullptr : p.constData());
-    const QByteArray declare = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + sql;
-    PGresult* r = PQexecParams(m_conn, declare.constData(), int(values.size()), nullptr,
-                               values.data(), nullptr, nullptr, 0);
-    const bool declared = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!declared)
-        m_error = resultWords(r, m_conn);
-    PQclear(r);
-    if (!declared) {
-        m_cursor.clear();
-        finish();
-        return;
+    if (!PQsendQueryParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0) ||
+        !PQsetSingleRowMode(m_conn)) {
+        m_error = serverWords(m_conn);
+        drain();
     }
-    // The column names are known before the first row.
-    if (fetch())
-        for (int i = 0; i < PQnfields(m_batch); ++i)
-            m_names << QString::fromUtf8(PQfname(m_batch, i));
 }
 
 ServerRows::~ServerRows()
 {
-    finish();
+    if (m_row)
+        PQclear(m_row);
+    drain();
 }
 
-bool ServerRows::run(const char* sql)
+void ServerRows::drain()
 {
-    PGresult* r = PQexec(m_conn, sql);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    if (!ok && m_error.isEmpty())
-        m_error = resultWords(r, m_conn);
-    PQclear(r);
-    return ok;
-}
-
-bool ServerRows::fetch()
-{
-    if (m_batch) {
-        PQclear(m_batch);
-        m_batch = nullptr;
-    }
-    m_at = -1;
-    // A few hundred rows first, for the first screen; then more at a time.
-    m_asked = m_asked == 0 ? 256 : std::min(m_asked * 4, 16384);
-    const QByteArray sql = "FETCH FORWARD " + QByteArray::number(m_asked) + " FROM " + m_cursor;
-    PGresult* r = PQexec(m_conn, sql.constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        m_error = resultWords(r, m_conn);
-        PQclear(r);
-        finish();
-        return false;
-    }
-    m_batch = r;
-    m_last = PQntuples(r) < m_asked;
-    return true;
-}
-
-void ServerRows::finish()
-{
-    if (!m_conn || m_done)
+    if (!m_conn)
         return;
+    while (PGresult* r = PQgetResult(m_conn))
+        PQclear(r);
     m_done = true;
-    if (m_batch) {
-        PQclear(m_batch);
-        m_batch = nullptr;
-    }
-    m_at = -1;
-    const bool failed = PQtransactionStatus(m_conn) == PQTRANS_INERROR;
-    if (!m_cursor.isEmpty() && !failed)
-        run(QByteArray("CLOSE " + m_cursor).constData());
-    if (m_ownTransaction)
-        run(failed ? "ROLLBACK" : "COMMIT");
 }
 
 bool ServerRows::next()
 {
-    if (m_done || !m_conn || !m_batch)
+    if (m_done || !m_conn)
         return false;
-    if (++m_at < PQntuples(m_batch))
-        return true;
-    if (m_last || !fetch()) {
-        finish();
+    if (m_row) {
+        PQclear(m_row);
+        m_row = nullptr;
+    }
+    PGresult* r = PQgetResult(m_conn);
+    if (!r) {
+        m_done = true;
         return false;
     }
-    m_at = 0;
-    if (PQntuples(m_batch) > 0)
+    const ExecStatusType status = PQresultStatus(r);
+    if (m_names.isEmpty() && (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK))
+        for (int i = 0; i < PQnfields(r); ++i)
+            m_names << QString::fromUtf8(PQfname(r, i));
+    switch (status) {
+    case PGRES_SINGLE_TUPLE:
+        m_row = r;
         return true;
-    finish();
-    return false;
+    case PGRES_TUPLES_OK:
+    case PGRES_COMMAND_OK:
+        PQclear(r);
+        drain();
+        return false;
+    default:
+        m_error = resultWords(r, m_conn);
+        PQclear(r);
+        drain();
+        return false;
+    }
 }
 
 int ServerRows::columns() const
 {
-    return m_batch ? PQnfields(m_batch) : 0;
+    return m_row ? PQnfields(m_row) : 0;
 }
 
 QString ServerRows::columnName(int column) const
 {
-    return m_batch ? QString::fromUtf8(PQfname(m_batch, column)) : QString();
+    return m_row ? QString::fromUtf8(PQfname(m_row, column)) : QString();
 }
 
 bool ServerRows::isNull(int column) const
 {
-    return !m_batch || m_at < 0 || PQgetisnull(m_batch, m_at, column);
+    return !m_row || PQgetisnull(m_row, 0, column);
 }
 
 QByteArrayView ServerRows::bytes(int column) const
 {
     if (isNull(column))
         return {};
-    return QByteArrayView(PQgetvalue(m_batch, m_at, column), PQgetlength(m_batch, m_at, column));
+    return QByteArrayView(PQgetvalue(m_row, 0, column), PQgetlength(m_row, 0, column));
 }
 
 QString ServerRows::text(int column) const
@@ -181,8 +140,8 @@ qint64 ServerRows::toInt64(int column) const
 {
     if (isNull(column))
         return 0;
-    if (PQftype(m_batch, column) == Bool)
-        return *PQgetvalue(m_batch, m_at, column) == 't' ? 1 : 0;
+    if (PQftype(m_row, column) == Bool)
+        return *PQgetvalue(m_row, 0, column) == 't' ? 1 : 0;
     return bytes(column).toLongLong();
 }
 
@@ -193,9 +152,9 @@ double ServerRows::toDouble(int column) const
 
 ServerRows::Kind ServerRows::kind(int column) const
 {
-    if (!m_batch)
+    if (!m_row)
         return Kind::Text;
-    switch (PQftype(m_batch, column)) {
+    switch (PQftype(m_row, column)) {
     case Int8:
     case Int2:
     case Int4:

@@ -12,13 +12,12 @@
 struct pg_conn;
 struct pg_result;
 
-// Rows of one statement (a SELECT) on a server herd, read through a cursor in
-// batches that grow from a few hundred rows, so a listing of millions of rows
-// shows its first rows at once and never holds the whole result, without the
-// cost of a result per row. Parameters are $1, $2, ... given as text (Null for
-// a null QByteArray). Works on the connection of a ReadConnection or the
-// program's own, inside the caller's transaction or one of its own; nothing
-// else may use that connection until the rows are read or this goes.
+// Rows of one statement on a server herd, one at a time as the server sends
+// them (libpq's single-row mode), so a listing of millions of rows shows its
+// first rows at once and never holds the whole result. Parameters are $1, $2,
+// ... given as text (Null for a null QByteArray). Works on the connection of a
+// ReadConnection or the program's own; nothing else may use that connection
+// until the rows are read or this goes.
 class ServerRows {
 public:
     ServerRows(const QSqlDatabase& db, const QByteArray& sql,
@@ -51,18 +50,11 @@ public:
     Kind kind(int column) const;
 
 private:
-    bool fetch();
-    void finish();
-    bool run(const char* sql);
+    void drain();
 
     pg_conn* m_conn = nullptr;
-    pg_result* m_batch = nullptr;
-    int m_at = -1;       // the current row of m_batch
-    int m_asked = 0;     // rows the last fetch asked for
-    bool m_last = false; // the last fetch gave fewer: no more to come
+    pg_result* m_row = nullptr;
     bool m_done = false;
-    bool m_ownTransaction = false;
-    QByteArray m_cursor;
     QString m_error;
     QStringList m_names;
 };

@@ -93,6 +93,14 @@ QString statement(Status status)
     return QString::fromLatin1(Base) + statusClause(status) + QStringLiteral("LIMIT ?");
 }
 
+QString serverStatement(Status status)
+{
+    QString sql = statement(status);
+    sql.replace(QStringLiteral("LIMIT ?"),
+                QStringLiteral("ORDER BY AnimalHeader.AnimalId LIMIT $1"));
+    return sql;
+}
+
 QString countStatement(Status status)
 {
     return QString::fromLatin1(CountBase) + statusClause(status);
@@ -272,12 +280,8 @@ namespace {
 bool loadFromServer(const ReadConnection& reader, Status status, Rows* out, QString* error,
                     const std::function<void(qsizetype)>& progress, const std::atomic_bool* cancel)
 {
-    QString sql = statement(status);
-    // A file gives its rows in the order they were added; a server in no fixed
-    // order unless asked.
-    sql.replace(QStringLiteral("LIMIT ?"),
-                QStringLiteral("ORDER BY AnimalHeader.AnimalId LIMIT $1"));
-    ServerRows r(reader.db(), sql.toUtf8(), {QByteArray::number(qint64(MaxRows) + 1)});
+    ServerRows r(reader.db(), serverStatement(status).toUtf8(),
+                 {QByteArray::number(qint64(MaxRows) + 1)});
     out->begin();
     QVariant values[ColumnCount];
     bool more = false;

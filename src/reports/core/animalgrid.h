@@ -51,6 +51,9 @@ constexpr qsizetype MaxRows = 250000;
 
 // The grid's statement for a status; its one bound value is the row limit.
 QString statement(Status status);
+// The same as a server herd is asked it: ordered by the animal's id (a file
+// gives that order as it stands), the limit as $1.
+QString serverStatement(Status status);
 // How many animals the status lists, without the limit.
 QString countStatement(Status status);
 
