@@ -102,18 +102,21 @@ bool readServerRows(const QSqlDatabase& db, const QString& sql, const QVariantLi
     ServerRows rows(db, numberedMarks(sql), parameters);
     if (!rows.ok())
         return fail(error, rows.error());
-    const QStringList names = rows.names();
+    // The column names come with the first row.
     QList<int> source;
-    if (fields.isEmpty()) {
-        for (int c = 0; c < names.size(); ++c)
-            source << c;
-    } else {
-        for (const QString& f : fields)
-            source << int(names.indexOf(f.toLower()));
-    }
     QVariantList values;
-    values.resize(source.size());
     while (rows.next()) {
+        if (source.isEmpty()) {
+            const QStringList names = rows.names();
+            if (fields.isEmpty()) {
+                for (int c = 0; c < names.size(); ++c)
+                    source << c;
+            } else {
+                for (const QString& f : fields)
+                    source << int(names.indexOf(f.toLower()));
+            }
+            values.resize(source.size());
+        }
         for (int c = 0; c < source.size(); ++c) {
             const int from = source[c];
             if (from < 0 || rows.isNull(from)) {
