@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "dialect.h"
+#include "serverrows.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -34,12 +35,126 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// The statement with its ? marks numbered as a server takes them ($1, $2, ...),
+// leaving quoted texts and names alone.
+QByteArray numberedMarks(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A value as a server reads a parameter's text; false for a kind not taken here.
+bool parameterText(const QVariant& v, QByteArray* text)
+{
+    if (v.isNull()) {
+        *text = QByteArray();
+        return true;
+    }
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        *text = QByteArray::number(v.toLongLong());
+        return true;
+    case QMetaType::Double:
+        *text = QByteArray::number(v.toDouble(), 'g', 17);
+        return true;
+    case QMetaType::QString:
+        *text = v.toString().toUtf8();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// readRows on a server herd: the rows in batches through a cursor, each value
+// taken from the server's text once (Qt SQL's driver costs more per value).
+// False in *taken when the values bound are of a kind it leaves to Qt SQL.
+bool readServerRows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+                    const RowSink& sink, QString* error, const QStringList& fields, bool* taken)
+{
+    QList<QByteArray> parameters;
+    for (const QVariant& v : binds) {
+        QByteArray text;
+        if (!parameterText(v, &text)) {
+            *taken = false;
+            return false;
+        }
+        parameters << text;
+    }
+    *taken = true;
+    ServerRows rows(db, numberedMarks(sql), parameters);
+    if (!rows.ok())
+        return fail(error, rows.error());
+    // The column names come with the first row.
+    QList<int> source;
+    QVariantList values;
+    while (rows.next()) {
+        if (source.isEmpty()) {
+            const QStringList names = rows.names();
+            if (fields.isEmpty()) {
+                for (int c = 0; c < names.size(); ++c)
+                    source << c;
+            } else {
+                for (const QString& f : fields)
+                    source << int(names.indexOf(f.toLower()));
+            }
+            values.resize(source.size());
+        }
+        for (int c = 0; c < source.size(); ++c) {
+            const int from = source[c];
+            if (from < 0 || rows.isNull(from)) {
+                values[c] = QVariant();
+                continue;
+            }
+            switch (rows.kind(from)) {
+            case ServerRows::Kind::Whole:
+                values[c] = rows.toInt64(from);
+                break;
+            case ServerRows::Kind::Decimal:
+                values[c] = rows.toDouble(from);
+                break;
+            case ServerRows::Kind::Text:
+                values[c] = rows.text(from);
+                break;
+            }
+        }
+        sink(values);
+    }
+    if (!rows.error().isEmpty())
+        return fail(error, rows.error());
+    return true;
+}
+
 } // namespace
 
 bool readRows(const QString& sql, const QVariantList& binds, const RowSink& sink, QString* error,
               const QStringList& fields, QSqlDatabase db)
 {
-    QSqlQuery q(orProgram(db));
+    db = orProgram(db);
+    if (Dialect::engineOf(db) == Dialect::Engine::PostgreSQL) {
+        bool taken = false;
+        const bool read = readServerRows(db, sql, binds, sink, error, fields, &taken);
+        if (taken)
+            return read;
+    }
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         return fail(error, DbError::engineWords(q.lastError()));
