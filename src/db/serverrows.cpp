@@ -168,3 +168,18 @@ ServerRows::Kind ServerRows::kind(int column) const
         return Kind::Text;
     }
 }
+
+QVariant ServerRows::value(int column) const
+{
+    if (isNull(column))
+        return QVariant();
+    switch (kind(column)) {
+    case Kind::Whole:
+        return QVariant(toInt64(column));
+    case Kind::Decimal:
+        return QVariant(toDouble(column));
+    case Kind::Text:
+        break;
+    }
+    return QVariant(text(column));
+}

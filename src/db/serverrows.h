@@ -48,6 +48,9 @@ public:
     // Whether the column holds whole numbers, decimals or something else (text).
     enum class Kind { Whole, Decimal, Text };
     Kind kind(int column) const;
+    // The value as its kind gives it: a whole number, a decimal or a text; an
+    // invalid QVariant for Null.
+    QVariant value(int column) const;
 
 private:
     void drain();

@@ -117,24 +117,8 @@ bool readServerRows(const QSqlDatabase& db, const QString& sql, const QVariantLi
             }
             values.resize(source.size());
         }
-        for (int c = 0; c < source.size(); ++c) {
-            const int from = source[c];
-            if (from < 0 || rows.isNull(from)) {
-                values[c] = QVariant();
-                continue;
-            }
-            switch (rows.kind(from)) {
-            case ServerRows::Kind::Whole:
-                values[c] = rows.toInt64(from);
-                break;
-            case ServerRows::Kind::Decimal:
-                values[c] = rows.toDouble(from);
-                break;
-            case ServerRows::Kind::Text:
-                values[c] = rows.text(from);
-                break;
-            }
-        }
+        for (int c = 0; c < source.size(); ++c)
+            values[c] = source[c] >= 0 ? rows.value(source[c]) : QVariant();
         sink(values);
     }
     if (!rows.error().isEmpty())

@@ -290,16 +290,8 @@ bool loadFromServer(const ReadConnection& reader, Status status, Rows* out, QStr
             more = true;
             break;
         }
-        for (int c = 0; c < ColumnCount; ++c) {
-            if (r.isNull(c))
-                values[c] = QVariant();
-            else if (r.kind(c) == ServerRows::Kind::Whole)
-                values[c] = QVariant(r.toInt64(c));
-            else if (r.kind(c) == ServerRows::Kind::Decimal)
-                values[c] = QVariant(r.toDouble(c));
-            else
-                values[c] = QVariant(r.text(c));
-        }
+        for (int c = 0; c < ColumnCount; ++c)
+            values[c] = r.value(c);
         out->addRow(values);
         if ((out->size() & 0x3fff) == 0) {
             if (cancel && cancel->load()) {

@@ -251,16 +251,8 @@ public:
         if (!m_pending)
             return false;
         row->resize(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i) {
-            if (m_rows->isNull(i))
-                (*row)[i] = QVariant();
-            else if (m_rows->kind(i) == ServerRows::Kind::Whole)
-                (*row)[i] = QVariant(m_rows->toInt64(i));
-            else if (m_rows->kind(i) == ServerRows::Kind::Decimal)
-                (*row)[i] = QVariant(m_rows->toDouble(i));
-            else
-                (*row)[i] = QVariant(m_rows->text(i));
-        }
+        for (int i = 0; i < m_fields.size(); ++i)
+            (*row)[i] = m_rows->value(i);
         fetch();
         if (!m_rows->error().isEmpty())
             error = m_rows->error();
