@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev libgl-dev
   libxkbcommon-dev libbenchmark-dev sqlite3 libsqlite3-dev mdbtools-dev fonts-dejavu-core
   dpkg-dev desktop-file-utils appstream poppler-utils python3 clang-format
-  libreoffice-calc-nogui libpq-dev libqt6sql6-psql postgresql
+  libreoffice-calc-nogui libpq-dev libqt6sql6-psql postgresql libharfbuzz-dev zlib1g-dev
 )
 
 # LibreOffice (tests only): tst_csvimport exports a real spreadsheet with it in its set-up and

@@ -633,8 +633,9 @@ bool Pages::fill(QVector<Line>* out, bool record)
 bool Pages::fillNext(QVector<Line>* out)
 {
     // The writing side lays each page out first at the frontier: that is when
-    // its start is remembered and its outline entries are taken.
-    const bool frontier = m_feed && m_walkerPage == m_known - 1;
+    // its start is remembered and its outline entries are taken. Once the
+    // report is finished, its last page is only read again.
+    const bool frontier = m_feed && !finished() && m_walkerPage == m_known - 1;
     if (!fill(out, frontier))
         return false;
     ++m_walkerPage;
