@@ -505,4 +505,20 @@ QString fillIn(const QString& text, const QHash<QString, QString>& values)
     return out;
 }
 
+QSet<QString> placeholders(const QString& text)
+{
+    QSet<QString> names;
+    for (int open = int(text.indexOf(QLatin1Char('{'))); open >= 0;
+         open = int(text.indexOf(QLatin1Char('{'), open + 1))) {
+        const int close = int(text.indexOf(QLatin1Char('}'), open));
+        if (close < 0)
+            break;
+        const QString inner = text.mid(open + 1, close - open - 1);
+        const int colon = int(inner.indexOf(QLatin1Char(':')));
+        const int bar = int(inner.indexOf(QLatin1Char('|')));
+        names.insert((colon > 0 && bar > colon ? inner.left(colon) : inner).toLower());
+    }
+    return names;
+}
+
 } // namespace Report

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -95,5 +97,7 @@ bool isNumeric(Format format);
 // {name:one|many} gives the word that goes with the number in {name}:
 // "{count} {count:event|events}" reads "1 event", "2 events".
 QString fillIn(const QString& text, const QHash<QString, QString>& values);
+// The names fillIn() looks up for `text`, in lower case.
+QSet<QString> placeholders(const QString& text);
 
 } // namespace Report

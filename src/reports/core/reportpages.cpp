@@ -115,7 +115,7 @@ bool Feed::next(QVariantList* row, QString* error)
 Walker::Walker(const Definition& definition, const Parameters& parameters, const PageSize& size,
                std::shared_ptr<Spool> spool, Feed* feed)
     : m_def(definition), m_params(parameters), m_size(size), m_spool(spool), m_reader(spool),
-      m_feed(feed)
+      m_feed(feed), m_paramTexts(parameters.texts())
 {}
 
 Walker::~Walker() = default;
@@ -167,6 +167,19 @@ bool Walker::prepareSection()
     if (!mapColumns(m_def.sections[s], s, m_fields, &m_columnMap, &why)) {
         fail(why);
         return false;
+    }
+    // The names a group's header and footer fill in, and each field's column.
+    m_fieldKeys.clear();
+    m_fieldColumns.clear();
+    for (const QString& f : m_fields) {
+        m_fieldKeys << f.toLower();
+        m_fieldColumns << m_def.sections[s].columnOf(f);
+    }
+    m_headerNames.clear();
+    m_footerNames.clear();
+    for (const Group& g : m_def.sections[s].groups) {
+        m_headerNames << placeholders(g.header);
+        m_footerNames << placeholders(g.footer);
     }
     m_groupIndex.clear();
     for (const Group& g : m_def.sections[s].groups)
@@ -226,13 +239,17 @@ void Walker::resetSection()
     m_s.grandTotals = QVector<Accumulator>(s.columns.size());
 }
 
-QHash<QString, QString> Walker::rowTexts(const QVariantList& row) const
+QHash<QString, QString> Walker::rowTexts(const QVariantList& row, const QSet<QString>& named) const
 {
+    // Only the fields the text names are formatted: a group's header and
+    // footer are made once a group, and some reports have a group an animal.
     const Section& s = m_def.sections[m_s.section];
-    QHash<QString, QString> t = m_params.texts();
+    QHash<QString, QString> t = m_paramTexts;
     for (int i = 0; i < m_fields.size() && i < row.size(); ++i) {
-        const int col = s.columnOf(m_fields[i]);
-        t.insert(m_fields[i].toLower(),
+        if (!named.contains(m_fieldKeys[i]))
+            continue;
+        const int col = m_fieldColumns[i];
+        t.insert(m_fieldKeys[i],
                  col >= 0 ? formatValue(s.columns[col], row[i]) : row[i].toString());
     }
     return t;
@@ -286,7 +303,7 @@ void Walker::pushChart()
     Line chart;
     chart.kind = Line::ChartBlock;
     chart.section = m_s.section;
-    chart.text = fillIn(s.chart->title, m_params.texts());
+    chart.text = fillIn(s.chart->title, m_paramTexts);
     const int labelAt = indexOf(s.chart->labelField);
     QVector<int> valueAt;
     for (const QString& f : s.chart->valueFields) {
@@ -352,7 +369,7 @@ void Walker::beginSection()
         t.kind = Line::SectionTitle;
         t.section = m_s.section;
         t.height = 2;
-        t.text = fillIn(s.title, m_params.texts());
+        t.text = fillIn(s.title, m_paramTexts);
         m_s.queue << t;
     }
     if (s.chart) {
@@ -371,7 +388,7 @@ void Walker::pushFooter(int level)
     for (const Column& c : s.columns)
         anyTotal = anyTotal || c.total != Total::None;
     if (!g.footer.isEmpty() || anyTotal) {
-        QHash<QString, QString> t = rowTexts(m_s.groupRows[level]);
+        QHash<QString, QString> t = rowTexts(m_s.groupRows[level], m_footerNames[level]);
         t.insert(QStringLiteral("count"),
                  QLocale(QLocale::English).toString(m_s.groupCounts[level]));
         Line f;
@@ -430,8 +447,9 @@ void Walker::readRow()
             h.kind = Line::GroupHeader;
             h.section = m_s.section;
             h.level = l;
-            h.text = s.groups[l].header.isEmpty() ? row[m_groupIndex[l]].toString()
-                                                  : fillIn(s.groups[l].header, rowTexts(row));
+            h.text = s.groups[l].header.isEmpty()
+                         ? row[m_groupIndex[l]].toString()
+                         : fillIn(s.groups[l].header, rowTexts(row, m_headerNames[l]));
             m_s.queue << h;
         }
         Line d;
@@ -470,14 +488,14 @@ void Walker::readRow()
         Line m;
         m.kind = Line::Message;
         m.section = m_s.section;
-        m.text = fillIn(s.emptyText, m_params.texts());
+        m.text = fillIn(s.emptyText, m_paramTexts);
         m_s.queue << m;
     }
     if (s.grandTotal && m_s.offset > 0) {
         Line t;
         t.kind = Line::GrandTotal;
         t.section = m_s.section;
-        QHash<QString, QString> texts = m_params.texts();
+        QHash<QString, QString> texts = m_paramTexts;
         texts.insert(QStringLiteral("count"), QLocale(QLocale::English).toString(m_s.offset));
         t.text = fillIn(s.totalLabel.isEmpty() ? QStringLiteral("Total") : s.totalLabel, texts);
         t.cells = totalCells(m_s.grandTotals);

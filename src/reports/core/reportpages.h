@@ -111,7 +111,8 @@ private:
     void resetSection();
     void pushFooter(int level);
     void pushChart();
-    QHash<QString, QString> rowTexts(const QVariantList& row) const;
+    // The values of a row a text names ("{Tag}"), and the report's parameters.
+    QHash<QString, QString> rowTexts(const QVariantList& row, const QSet<QString>& named) const;
     QStringList totalCells(const QVector<Accumulator>& totals) const;
     void fail(const QString& what);
 
@@ -125,6 +126,11 @@ private:
     int m_prepared = -1;      // the section whose fields are mapped below
     qint64 m_sectionEnd = -1; // where its rows end in the spool, once known
     QStringList m_fields;
+    QStringList m_fieldKeys;              // the fields' names in lower case
+    QVector<int> m_fieldColumns;          // each field's column (-1: none)
+    QVector<QSet<QString>> m_headerNames; // what each group's header names
+    QVector<QSet<QString>> m_footerNames;
+    QHash<QString, QString> m_paramTexts;
     QVector<int> m_columnMap;
     QVector<int> m_groupIndex;
     QString m_error;
