@@ -10,7 +10,7 @@ class QLockFile;
 // The herd database file: finding, checking, creating and opening it.
 class Database {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
     static constexpr int ApplicationId = 0x52414E43; // "RANC"
 
     // Why a file could not be opened, where the answer differs.

@@ -84,6 +84,27 @@ QStringList seatRowStatements()
     return s;
 }
 
+// Reports read their rows in their own order from these, so a report's first
+// page comes before its last row is read: events of a type by date (with what
+// a sum by type needs), events of an animal by date, types and locations by
+// name, a location's animals by tag. Part of a new herd; added to an older one
+// by the step to version 6.
+namespace {
+QStringList reportIndexStatements()
+{
+    return {QStringLiteral("CREATE INDEX EventTable_TypeDateCost ON EventTable (EventType, "
+                           "EventDate, EventCost, EventSubject)"),
+            QStringLiteral("CREATE INDEX EventTable_SubjectDate ON EventTable (EventSubject, "
+                           "EventDate)"),
+            QStringLiteral("CREATE INDEX EventTypeTable_Name ON EventTypeTable (EventType COLLATE "
+                           "NOCASE, EventTypeID)"),
+            QStringLiteral("CREATE INDEX Pasture_Name ON Pasture (PastureName COLLATE NOCASE, "
+                           "PastureName)"),
+            QStringLiteral("CREATE INDEX AnimalHeader_PastureTag ON AnimalHeader (PastureId, Tag "
+                           "COLLATE NOCASE)")};
+}
+} // namespace
+
 QStringList createStatements(Dialect::Engine engine)
 {
     QStringList s = Dialect::engineStatements(engine);
@@ -156,6 +177,7 @@ QStringList createStatements(Dialect::Engine engine)
     s << "CREATE INDEX EventTable_Subject ON EventTable (EventSubject)";
     s << "CREATE INDEX EventTable_Type ON EventTable (EventType)";
     s << "CREATE INDEX EventTable_Date ON EventTable (EventDate)";
+    s += reportIndexStatements();
     // Edit Events' first rows of one type in its order, where the server has no date-index
     // walk with a type filter the way the file's engine does.
     if (engine == Dialect::Engine::PostgreSQL)
@@ -364,6 +386,9 @@ QStringList upgradeStatements(int version, Dialect::Engine engine)
             for (const QString& sql : createStatements(engine))
                 if (sql.startsWith(QLatin1String("CREATE VIEW QueryAniimalHeader ")))
                     s << QStringLiteral("CREATE OR REPLACE VIEW") + sql.mid(11);
+        break;
+    case 6:
+        s = reportIndexStatements();
         break;
     default:
         break;

@@ -69,6 +69,11 @@ QString herdAsBuilt()
 
 } // namespace
 
+// The indexes the reports read their rows in order from (version 6).
+const char* const ReportIndexes[] = {"EventTable_TypeDateCost", "EventTable_SubjectDate",
+                                     "EventTypeTable_Name", "Pasture_Name",
+                                     "AnimalHeader_PastureTag"};
+
 class tst_database : public QObject {
     Q_OBJECT
 private slots:
@@ -314,7 +319,7 @@ private slots:
             QCOMPARE(
                 r.message,
                 QStringLiteral("The file %1 was written by a newer version of Ranchly (database "
-                               "version 99; this program reads up to version 5).\n\nNothing was "
+                               "version 99; this program reads up to version 6).\n\nNothing was "
                                "written to it.")
                     .arg(QDir::toNativeSeparators(path)));
         else
@@ -630,6 +635,8 @@ private slots:
             QVERIFY(q.exec("ALTER TABLE EventTypeTable DROP COLUMN WithdrawalDays"));
             QVERIFY(q.exec("DROP TABLE Weighing"));
             QVERIFY(q.exec("DROP TRIGGER AnimalHeader_Changed"));
+            for (const char* index : ReportIndexes)
+                QVERIFY(q.exec(QStringLiteral("DROP INDEX ") + index));
             for (const QString& c : Schema::rowVersionColumns())
                 QVERIFY(q.exec("ALTER TABLE AnimalHeader DROP COLUMN " + c));
             if (blocked)
@@ -683,6 +690,11 @@ private slots:
             // All steps ran, or none did.
             QCOMPARE(q.exec("SELECT WithdrawalDays FROM EventTypeTable"), !blocked);
             QCOMPARE(q.exec("SELECT RowVersion FROM AnimalHeader"), !blocked);
+            QVERIFY(q.exec("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                           "('EventTable_TypeDateCost', 'EventTable_SubjectDate', "
+                           "'EventTypeTable_Name', 'Pasture_Name', 'AnimalHeader_PastureTag')") &&
+                    q.next());
+            QCOMPARE(q.value(0).toInt(), blocked ? 0 : 5);
         }
         db.close();
         db = QSqlDatabase();

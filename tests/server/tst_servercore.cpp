@@ -501,6 +501,11 @@ private slots:
                 "COLUMN ChangedAt",
                 "CREATE VIEW QueryAniimalHeader AS SELECT * FROM AnimalHeader WHERE "
                 "AnimalHeader.AnimalId = (SELECT AnimalLookup.AnimalID FROM AnimalLookup)",
+                "DROP INDEX EventTable_TypeDateCost",
+                "DROP INDEX EventTable_SubjectDate",
+                "DROP INDEX EventTypeTable_Name",
+                "DROP INDEX Pasture_Name",
+                "DROP INDEX AnimalHeader_PastureTag",
                 "UPDATE RanchlySchema SET Version = 4",
                 "INSERT INTO Pasture (PastureName) VALUES ('North'), ('South')",
                 "INSERT INTO Breed (BreedName) VALUES ('Angus')",

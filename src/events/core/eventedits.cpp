@@ -102,7 +102,8 @@ bool eventTypes(QList<EventType>* out, QString* error, QSqlDatabase db)
     out->clear();
     QSqlQuery q(connectionOr(db));
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT EventTypeID, EventType FROM EventTypeTable"))) {
+    if (!q.exec(QStringLiteral(
+            "SELECT EventTypeID, EventType FROM EventTypeTable ORDER BY EventTypeID"))) {
         *error = DbError::engineWords(q.lastError());
         return false;
     }
