@@ -83,6 +83,8 @@ int main(int argc, char** argv)
     };
     if (!registerReportBenchmarks(cases))
         return 1;
+    // The biggest report: 81,106 pages on the sample herd.
+    registerJumpBackBenchmark({"Export", "Export.rpt", {}, {}});
     benchmark::RegisterBenchmark("BM_Csv/Export", exportCsv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

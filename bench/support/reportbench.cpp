@@ -67,25 +67,62 @@ ShellTimes shellTimes(const Report::Definition& def, const Report::Parameters& p
     return sqliteShellTimes(benchDatabasePath(), sql, 2, setup);
 }
 
-void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
+// A report file made ready to lay out on the sample herd, as the case asks.
+struct Prepared {
+    Report::Definition def;
+    ReportPaint::Geometry g;
+    Report::PageSize size;
+    Report::Parameters params;
+    ReportPaint::Heading heading;
+};
+
+bool prepare(benchmark::State& state, const ReportCase& c, Report::Connection& connection,
+             Prepared* p)
 {
     const Report::Loaded loaded =
         Report::load(QStringLiteral(RANCHLY_SOURCE_DIR "/REPORTS/") + QString::fromLatin1(c.file));
     if (!loaded.ok) {
         state.SkipWithError(qPrintable(loaded.error));
-        return;
+        return false;
     }
-    const Report::Definition& def = loaded.definition;
-    const ReportPaint::Geometry g = ReportPaint::geometryFor(def);
-    const Report::PageSize size = ReportPaint::pageSizeFor(def, g);
+    p->def = loaded.definition;
+    p->g = ReportPaint::geometryFor(p->def);
+    p->size = ReportPaint::pageSizeFor(p->def, p->g);
+    p->params.dateFrom = c.from;
+    p->params.dateTo = c.to;
+    p->params.today = BenchToday;
+    p->params.animalId = busiestAnimal(connection.db());
+    p->heading = ReportPaint::headingFor(p->def, p->params, Report::farmHeading(connection.db()));
+    return true;
+}
+
+// One page laid out and drawn as the preview shows it, at 100 %.
+bool showPage(benchmark::State& state, Report::Pages& pages, int k, const Prepared& p)
+{
+    QVector<Report::Line> lines;
+    if (!pages.page(k, &lines)) {
+        state.SkipWithError(qPrintable(pages.error()));
+        return false;
+    }
+    const QSize px(qRound(p.g.page.width() * 96 / 72), qRound(p.g.page.height() * 96 / 72));
+    QImage image(px, QImage::Format_RGB32);
+    QPainter painter(&image);
+    ReportPaint::paintPage(painter, QRectF(QPointF(0, 0), QSizeF(px)), p.g, p.heading, p.def, lines,
+                           k + 1, pages.pageCount());
+    return true;
+}
+
+void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
+{
     Report::Connection connection;
-    Report::Parameters params;
-    params.dateFrom = c.from;
-    params.dateTo = c.to;
-    params.today = BenchToday;
-    params.animalId = busiestAnimal(connection.db());
-    const ReportPaint::Heading heading =
-        ReportPaint::headingFor(def, params, Report::farmHeading(connection.db()));
+    Prepared prepared;
+    if (!prepare(state, c, connection, &prepared))
+        return;
+    const Report::Definition& def = prepared.def;
+    const ReportPaint::Geometry& g = prepared.g;
+    const Report::PageSize& size = prepared.size;
+    const Report::Parameters& params = prepared.params;
+    const ReportPaint::Heading& heading = prepared.heading;
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("report.pdf"));
     QElapsedTimer t;
@@ -102,17 +139,8 @@ void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
         Report::Pages layout(data, size);
         QString error;
         if (firstPageOnly) {
-            QVector<Report::Line> lines;
-            if (!layout.page(0, &lines)) {
-                state.SkipWithError(qPrintable(layout.error()));
+            if (!showPage(state, layout, 0, prepared))
                 return;
-            }
-            // Drawn as the preview shows it, at 100 %.
-            const QSize px(qRound(g.page.width() * 96 / 72), qRound(g.page.height() * 96 / 72));
-            QImage image(px, QImage::Format_RGB32);
-            QPainter painter(&image);
-            ReportPaint::paintPage(painter, QRectF(QPointF(0, 0), QSizeF(px)), g, heading, def,
-                                   lines, 1, 0);
         } else {
             if (!ReportPaint::writePdf(pdf, layout, g, heading, def, {}, &error)) {
                 state.SkipWithError(qPrintable(error));
@@ -133,7 +161,51 @@ void run(benchmark::State& state, const ReportCase& c, bool firstPageOnly)
     }
 }
 
+// Every page laid out once (not timed); then, standing at the last page, the
+// jump back to the first and to the middle one, each laid out and drawn.
+void jumpBack(benchmark::State& state, const ReportCase& c)
+{
+    Report::Connection connection;
+    Prepared p;
+    if (!prepare(state, c, connection, &p))
+        return;
+    Report::Data data(p.def, connection.db(), p.params);
+    Report::Pages pages(data, p.size);
+    if (!pages.layOutAll()) {
+        state.SkipWithError(qPrintable(pages.error()));
+        return;
+    }
+    const int last = pages.pageCount() - 1;
+    QElapsedTimer t;
+    double worst = 0;
+    for (auto _ : state) {
+        double both = 0; // an iteration is the two jumps
+        for (int target : {0, last / 2}) {
+            if (!showPage(state, pages, last, p))
+                return;
+            t.start();
+            if (!showPage(state, pages, target, p))
+                return;
+            const double ms = t.nsecsElapsed() / 1e6;
+            worst = qMax(worst, ms);
+            both += ms;
+        }
+        state.SetIterationTime(both / 1000);
+    }
+    state.counters["pages"] = pages.pageCount();
+    state.counters["worst_jump_ms"] = worst;
+}
+
 } // namespace
+
+void registerJumpBackBenchmark(const ReportCase& c)
+{
+    benchmark::RegisterBenchmark((QByteArray("BM_JumpBack/") + c.name).constData(),
+                                 [c](benchmark::State& s) { jumpBack(s, c); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+}
 
 bool registerReportBenchmarks(const QVector<ReportCase>& cases)
 {

@@ -23,3 +23,7 @@ inline const QDate BenchToday(2026, 12, 13);
 // Opens the sample herd as the herd in use (reports read it) and registers
 // the cases; false (told on stderr) when the herd cannot be opened.
 bool registerReportBenchmarks(const QVector<ReportCase>& cases);
+
+// BM_JumpBack/<name>: with every page laid out, the jump from the last page
+// back to the first and to the middle one, as the preview lays out and draws it.
+void registerJumpBackBenchmark(const ReportCase& c);
