@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include <QHash>
 #include <QStringList>
+#include <QVector>
 #include <cstdlib>
 
 namespace {
@@ -207,11 +209,22 @@ std::optional<Money> Money::negated() const
 
 QString Money::format(const QString& pattern) const
 {
-    const QStringList sections = pattern.split(QLatin1Char(';'));
+    // A report formats every amount of a column with one pattern: it is read once.
+    thread_local QHash<QString, QVector<Section>> known;
+    auto found = known.constFind(pattern);
+    if (found == known.constEnd()) {
+        if (known.size() > 64)
+            known.clear();
+        QVector<Section> parsed;
+        for (const QString& part : pattern.split(QLatin1Char(';')))
+            parsed << parseSection(part);
+        found = known.insert(pattern, parsed);
+    }
+    const QVector<Section> sections = *found;
     const quint64 absUnits = magnitude(m_units);
     if (m_units < 0 && sections.size() > 1)
-        return formatAbs(absUnits, parseSection(sections[1]));
-    const Section sec = parseSection(sections[0]);
+        return formatAbs(absUnits, sections[1]);
+    const Section& sec = sections[0];
     QString out = formatAbs(absUnits, sec);
     // A single-section pattern shows a negative amount with a leading minus,
     // unless it rounds to zero at the shown precision.
