@@ -522,6 +522,9 @@ bool readListing(const ReadConnection& reader, const Request& request, Rows* out
         conditions << "EventDate BETWEEN ?2 AND ?3";
     if (!conditions.isEmpty())
         sql += " WHERE " + conditions.join(" AND ");
+    else
+        sql += " NOT INDEXED"; // the table in id order, not a covering index in another
+
     Statement st(db, sql.constData());
     if (!st.ok()) {
         *error = QString::fromUtf8(sqlite3_errmsg(db));
